@@ -1,0 +1,7 @@
+#include "Support/Fatal.hpp"
+
+namespace Support {
+
+void fatal(const std::string& message) { throw Failure(message); }
+
+}  // namespace Support
