@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "Lazy/Value.hpp"
@@ -33,7 +34,8 @@ class List {
   List() : node_(std::make_shared<Node>(std::optional<Cons>())) {}
 
   static List cons(Value<T> head, List tail) {
-    return List(std::make_shared<Node>(std::optional<Cons>(Cons{std::move(head), std::move(tail)})));
+    return List(
+        std::make_shared<Node>(std::optional<Cons>(Cons{std::move(head), std::move(tail)})));
   }
 
   // A list whose cells are given by `compute()` when first read; `compute` returns a List.
@@ -47,7 +49,8 @@ class List {
     std::vector<const std::ranges::range_value_t<Range>*> refs;
     for (const auto& item : items) refs.push_back(&item);
     List result;
-    for (auto it = refs.rbegin(); it != refs.rend(); ++it) result = cons(T(**it), std::move(result));
+    for (auto it = refs.rbegin(); it != refs.rend(); ++it)
+      result = cons(T(**it), std::move(result));
     return result;
   }
 
@@ -61,13 +64,14 @@ class List {
   // Evaluates the first cell: null for the empty list.
   const Cons* uncons() const {
     force(node_);
-    return node_->cell->has_value() ? &**node_->cell : nullptr;
+    const auto& cell = std::get<Cell>(node_->state);
+    return cell ? &*cell : nullptr;
   }
 
   bool isEmpty() const { return uncons() == nullptr; }
   const T& head() const { return uncons()->head.force(); }  // precondition: not empty
   List tail() const { return uncons()->tail; }              // precondition: not empty
-  bool evaluated() const { return node_->cell.has_value(); }
+  bool evaluated() const { return node_->evaluated(); }
 
   class iterator {
    public:
@@ -101,11 +105,12 @@ class List {
   std::default_sentinel_t end() const { return {}; }
 
  private:
-  using Cell = std::optional<std::optional<Cons>>;  // outer: evaluated; inner: non-empty
+  using Cell = std::optional<Cons>;  // empty for the end of the list
+  using Compute = std::function<List()>;
 
   struct Node {
-    explicit Node(std::optional<Cons> c) : cell(std::in_place, std::move(c)) {}
-    explicit Node(std::function<List()> f) : compute(std::move(f)) {}
+    explicit Node(Cell c) : state(std::in_place_type<Cell>, std::move(c)) {}
+    explicit Node(Compute f) : state(std::move(f)) {}
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
@@ -115,13 +120,15 @@ class List {
       while (next && next.use_count() == 1) next = next->stealTail();
     }
 
+    bool evaluated() const { return std::holds_alternative<Cell>(state); }
+
     std::shared_ptr<Node> stealTail() {
+      auto* cell = std::get_if<Cell>(&state);
       if (cell && *cell) return std::move((**cell).tail.node_);
       return nullptr;
     }
 
-    Cell cell;
-    std::function<List()> compute;
+    std::variant<Compute, Cell> state;
   };
 
   explicit List(std::shared_ptr<Node> node) : node_(std::move(node)) {}
@@ -129,22 +136,18 @@ class List {
   // Evaluates `start`, following lists that forward to other unevaluated lists in a loop. Every
   // node passed on the way that someone else holds gets the same cell, so none is evaluated twice.
   static void force(const std::shared_ptr<Node>& start) {
-    if (start->cell) return;
+    if (start->evaluated()) return;
     std::vector<std::shared_ptr<Node>> waiting;
     std::shared_ptr<Node> current = start;
     for (;;) {
-      List next = current->compute();
+      List next = std::get<Compute>(current->state)();
       if (current != start && current.use_count() > 1) waiting.push_back(current);
       current = std::move(next.node_);
-      if (current->cell) break;
+      if (current->evaluated()) break;
     }
-    for (auto& node : waiting) settle(*node, *current->cell);
-    settle(*start, *current->cell);
-  }
-
-  static void settle(Node& node, const std::optional<Cons>& cell) {
-    node.cell.emplace(cell);
-    node.compute = nullptr;
+    const Cell& cell = std::get<Cell>(current->state);
+    for (auto& node : waiting) node->state.template emplace<Cell>(cell);
+    start->state.template emplace<Cell>(cell);
   }
 
   std::shared_ptr<Node> node_;
@@ -218,8 +221,8 @@ bool operator==(const List<T>& a, const List<T>& b) {
 
 // Lexicographic, a proper beginning first.
 template <class T>
-auto operator<=>(const List<T>& a, const List<T>& b) -> decltype(std::declval<const T&>() <=>
-                                                                 std::declval<const T&>()) {
+auto operator<=>(const List<T>& a, const List<T>& b)
+    -> decltype(std::declval<const T&>() <=> std::declval<const T&>()) {
   auto i = a.begin();
   auto j = b.begin();
   for (; i != a.end() && j != b.end(); ++i, ++j)

@@ -7,8 +7,8 @@
 #include <concepts>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
+#include <variant>
 
 namespace Lazy {
 
@@ -16,7 +16,8 @@ template <class T>
 class Value {
  public:
   // An already evaluated value.
-  Value(T value) : state_(std::make_shared<State>(std::move(value))) {}  // NOLINT: implicit by design
+  Value(T value)
+      : state_(std::make_shared<State>(std::move(value))) {}  // NOLINT: implicit by design
 
   // A value computed by `compute()` when first forced.
   template <std::invocable F>
@@ -25,22 +26,22 @@ class Value {
   }
 
   const T& force() const {
-    State& s = *state_;
-    if (!s.value) {
-      s.value.emplace(s.compute());
-      s.compute = nullptr;  // free what the computation held
+    auto& state = state_->state;
+    if (auto* compute = std::get_if<std::function<T()>>(&state)) {
+      // The computation is replaced by its result only once it has succeeded.
+      T result = (*compute)();
+      state.template emplace<T>(std::move(result));
     }
-    return *s.value;
+    return std::get<T>(state);
   }
 
-  bool evaluated() const { return state_->value.has_value(); }
+  bool evaluated() const { return std::holds_alternative<T>(state_->state); }
 
  private:
   struct State {
-    explicit State(T v) : value(std::move(v)) {}
-    explicit State(std::function<T()> f) : compute(std::move(f)) {}
-    std::optional<T> value;
-    std::function<T()> compute;
+    explicit State(T v) : state(std::in_place_type<T>, std::move(v)) {}
+    explicit State(std::function<T()> f) : state(std::move(f)) {}
+    std::variant<std::function<T()>, T> state;
   };
   explicit Value(std::shared_ptr<State> state) : state_(std::move(state)) {}
 

@@ -23,7 +23,8 @@ class T {
   T(I n) : T(fromInteger(Ratio::Integer(static_cast<long>(n)))) {}  // NOLINT: literal conversion
 
   static T fromInteger(const Ratio::Integer& n) {
-    return guarded(Ratio::fromRational<N>(Ratio::Rational(n)), "NonNegative.fromInteger: negative number");
+    return guarded(Ratio::fromRational<N>(Ratio::Rational(n)),
+                   "NonNegative.fromInteger: negative number");
   }
   static T fromRational(const Ratio::Rational& x) {
     return guarded(Ratio::fromRational<N>(x), "NonNegative.fromRational: negative number");

@@ -19,11 +19,17 @@ Rational operator/(const Rational& a, const Rational& b) {
   return Rational(mpq_class(a.q_ / b.q_));
 }
 
-Rational abs(const Rational& x) { return x.sign() < 0 ? -x : x; }
+Rational abs(const Rational& x) {
+  return x.sign() < 0 ? -x : x;
+}
 
-Rational signum(const Rational& x) { return Rational(x.sign()); }
+Rational signum(const Rational& x) {
+  return Rational(x.sign());
+}
 
-Rational recip(const Rational& x) { return Rational(1) / x; }
+Rational recip(const Rational& x) {
+  return Rational(1) / x;
+}
 
 namespace {
 
@@ -41,16 +47,20 @@ F roundQuotient(const Integer& n, const Integer& d) {
            static_cast<long>(mpz_sizeinbase(d.get_mpz_t(), 2)) - precision;
   // A very large exponent overflows to infinity anyway; keep the shifts small.
   constexpr long maxExponent = std::numeric_limits<F>::max_exponent;
-  if (e > maxExponent) return s < 0 ? -std::numeric_limits<F>::infinity() : std::numeric_limits<F>::infinity();
+  if (e > maxExponent)
+    return s < 0 ? -std::numeric_limits<F>::infinity() : std::numeric_limits<F>::infinity();
   Integer q, r, num, den;
   for (;;) {
     if (e < minExponent) e = minExponent;
     num = a;
     den = d;
-    if (e < 0) mpz_mul_2exp(num.get_mpz_t(), num.get_mpz_t(), static_cast<mp_bitcnt_t>(-e));
-    else mpz_mul_2exp(den.get_mpz_t(), den.get_mpz_t(), static_cast<mp_bitcnt_t>(e));
+    if (e < 0)
+      mpz_mul_2exp(num.get_mpz_t(), num.get_mpz_t(), static_cast<mp_bitcnt_t>(-e));
+    else
+      mpz_mul_2exp(den.get_mpz_t(), den.get_mpz_t(), static_cast<mp_bitcnt_t>(e));
     mpz_fdiv_qr(q.get_mpz_t(), r.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
-    if (mpz_sizeinbase(q.get_mpz_t(), 2) <= static_cast<std::size_t>(precision) || sgn(q) == 0) break;
+    if (mpz_sizeinbase(q.get_mpz_t(), 2) <= static_cast<std::size_t>(precision) || sgn(q) == 0)
+      break;
     ++e;
   }
   const int half = cmp(Integer(r * 2), den);

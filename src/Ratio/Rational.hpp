@@ -43,8 +43,9 @@ class Rational {
   friend bool operator==(const Rational& a, const Rational& b) { return a.q_ == b.q_; }
   friend std::strong_ordering operator<=>(const Rational& a, const Rational& b) {
     const int c = cmp(a.q_, b.q_);
-    return c < 0 ? std::strong_ordering::less
-                 : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    return c < 0   ? std::strong_ordering::less
+           : c > 0 ? std::strong_ordering::greater
+                   : std::strong_ordering::equal;
   }
 
   // Correctly rounded (to nearest, ties to even) in one step.

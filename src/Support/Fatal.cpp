@@ -2,6 +2,8 @@
 
 namespace Support {
 
-void fatal(const std::string& message) { throw Failure(message); }
+void fatal(const std::string& message) {
+  throw Failure(message);
+}
 
 }  // namespace Support

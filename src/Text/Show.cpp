@@ -25,7 +25,10 @@ namespace {
 char32_t nextCodePoint(std::string_view s, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(s[i++]);
   int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  char32_t code = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0F : extra == 1 ? lead & 0x1F : lead;
+  char32_t code = extra == 3   ? lead & 0x07
+                  : extra == 2 ? lead & 0x0F
+                  : extra == 1 ? lead & 0x1F
+                               : lead;
   for (; extra > 0 && i < s.size(); --extra) {
     const auto next = static_cast<unsigned char>(s[i]);
     if ((next & 0xC0) != 0x80) break;
@@ -40,7 +43,9 @@ constexpr std::array<std::string_view, 32> controlNames = {
     "v",   "f",   "r",   "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
     "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool isDigit(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
 
 }  // namespace
 
@@ -85,10 +90,11 @@ void showInteger(int precedence, const mpz_class& value, Sink& sink) {
 void showFloating(int precedence, double value, bool single, Sink& sink) {
   std::array<char, 64> buffer{};
   // Shortest round-trip digits in scientific form, then laid out as fixed or exponent notation.
-  const auto result = single ? std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                             static_cast<float>(value), std::chars_format::scientific)
-                             : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                             std::chars_format::scientific);
+  const auto result = single
+                          ? std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                          static_cast<float>(value), std::chars_format::scientific)
+                          : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                          std::chars_format::scientific);
   const std::string_view sci(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
   const bool negative = value < 0 || (value == 0 && std::signbit(value));
   std::string text;

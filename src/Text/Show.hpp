@@ -1,6 +1,6 @@
 #pragma once
-// Text forms of values: `Show<X>::showsPrec(precedence, value, sink)` writes the form of a value at a
-// precedence (0 outermost, 11 for a constructor's field) into a sink. A sink may carry a limit in
+// Text forms of values: `Show<X>::showsPrec(precedence, value, sink)` writes the form of a value at
+// a precedence (0 outermost, 11 for a constructor's field) into a sink. A sink may carry a limit in
 // characters; writers of long or endless values stop once the sink is full, so the beginning of an
 // endless value can be read.
 
@@ -41,7 +41,9 @@ template <class X>
 struct Show;  // specialised per type
 
 template <class X>
-concept Showable = requires(const X& x, Sink& sink) { Show<X>::showsPrec(0, x, sink); };
+concept Showable = requires(const X& x, Sink& sink) {
+  Show<X>::showsPrec(0, x, sink);
+};
 
 template <Showable X>
 void showsPrec(int precedence, const X& x, Sink& sink) {

@@ -16,7 +16,9 @@ using T = NonNegative::T<Ratio::Rational>;
 T fraction(const Ratio::Integer& numerator, const Ratio::Integer& denominator);
 // The fraction itself; a negative one fails with "Duration.fromRatio: negative number".
 T fromRatio(const Ratio::Rational& x);
-inline const Ratio::Rational& toRatio(const T& d) { return d.toNumber(); }
+inline const Ratio::Rational& toRatio(const T& d) {
+  return d.toNumber();
+}
 
 // The duration in any fractional number type, by that type's conversion from a fraction.
 template <class N>

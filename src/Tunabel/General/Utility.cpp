@@ -16,7 +16,9 @@ std::pair<Integer, Rational> divideModulus(const Rational& x, const Rational& y)
   return {std::move(q), Rational(s, Integer(x.denominator() * y.denominator()))};
 }
 
-Rational modulus(const Rational& x, const Rational& y) { return divideModulus(x, y).second; }
+Rational modulus(const Rational& x, const Rational& y) {
+  return divideModulus(x, y).second;
+}
 
 Integer divide(const Rational& x, const Rational& y) {
   auto [q, r] = divideModulus(x, y);

@@ -1,0 +1,127 @@
+#include "Lazy/List.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Lazy/Show.hpp"
+#include "Testing/Failure.hpp"
+
+namespace {
+
+using Lazy::List;
+using Testing::expectFailure;
+
+// A list that fails when its first cell is read.
+List<int> poisoned() {
+  return List<int>::delay([]() -> List<int> { Support::fatal("poisoned cell read"); });
+}
+
+// 0, 1, 2, ... without end, counting evaluated cells.
+List<int> naturalsFrom(int n, std::shared_ptr<int> evaluations) {
+  return List<int>::delay([n, evaluations] {
+    ++*evaluations;
+    return List<int>::cons(n, naturalsFrom(n + 1, evaluations));
+  });
+}
+
+TEST(LazyList, EndlessListsAreReadOnDemandAndEachCellOnce) {
+  auto evaluations = std::make_shared<int>(0);
+  const List<int> naturals = naturalsFrom(0, evaluations);
+  EXPECT_EQ(Lazy::toVector(Lazy::take(3, naturals)), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(*evaluations, 3);
+  EXPECT_EQ(Lazy::toVector(Lazy::take(4, naturals)), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(*evaluations, 4);
+}
+
+TEST(LazyList, HeadsAreLazy) {
+  const auto mapped = Lazy::map<int>(
+      [](int x) {
+        if (x == 2) Support::fatal("head read");
+        return x * 10;
+      },
+      List<int>::fromVector({1, 2, 3}));
+  EXPECT_EQ(Lazy::length(mapped), 3u);  // counting reads no head
+  EXPECT_EQ(mapped.tail().tail().head(), 30);
+  expectFailure("head read", [&] { (void)mapped.tail().head(); });
+}
+
+TEST(LazyList, AppendReadsTheRightOperandOnlyPastTheLeft) {
+  const auto xs = Lazy::append(List<int>::fromVector({1, 2}), poisoned());
+  EXPECT_EQ(xs.head(), 1);
+  EXPECT_EQ(xs.tail().head(), 2);
+  expectFailure("poisoned cell read", [&] { (void)xs.tail().tail().isEmpty(); });
+}
+
+TEST(LazyList, AFailingCellStaysUnevaluatedAndFailsAgain) {
+  int attempts = 0;
+  const auto xs = List<int>::delay([&attempts]() -> List<int> {
+    ++attempts;
+    Support::fatal("not yet");
+  });
+  expectFailure("not yet", [&] { (void)xs.isEmpty(); });
+  EXPECT_FALSE(xs.evaluated());
+  expectFailure("not yet", [&] { (void)xs.isEmpty(); });
+  EXPECT_EQ(attempts, 2);
+}
+
+TEST(LazyList, ForwardingCellsAreFollowedWithoutRecursionAndSharedOnce) {
+  // A million cells that each forward to the next before the first value.
+  constexpr int skipped = 1'000'000;
+  std::function<List<int>(int)> skip = [&skip](int n) -> List<int> {
+    if (n == 0) return List<int>::cons(42, List<int>());
+    return List<int>::delay([n, &skip] { return skip(n - 1); });
+  };
+  EXPECT_EQ(skip(skipped).head(), 42);
+
+  int evaluations = 0;
+  const auto shared = List<int>::delay([&evaluations] {
+    ++evaluations;
+    return List<int>::cons(7, List<int>());
+  });
+  const auto forward = List<int>::delay([shared] { return shared; });
+  EXPECT_EQ(forward.head(), 7);
+  EXPECT_EQ(shared.head(), 7);
+  EXPECT_EQ(evaluations, 1);
+}
+
+TEST(LazyList, TenMillionEvaluatedCellsAreDestroyedWithoutStackOverflow) {
+  List<int> xs;
+  for (int i = 0; i < 10'000'000; ++i) xs = List<int>::cons(i, std::move(xs));
+  EXPECT_EQ(xs.head(), 9'999'999);
+  xs = List<int>();  // destroys the chain
+  EXPECT_TRUE(xs.isEmpty());
+}
+
+TEST(LazyList, CycleIsEndlessWithoutReferenceCycles) {
+  std::weak_ptr<int> watch;
+  {
+    auto token = std::make_shared<int>(5);
+    watch = token;
+    const auto endless = Lazy::cycle(List<std::shared_ptr<int>>::fromVector({token, token}));
+    token.reset();
+    int count = 0;
+    for (auto it = endless.begin(); count < 1000; ++it, ++count) EXPECT_EQ(**it, 5);
+  }
+  EXPECT_TRUE(watch.expired());  // nothing keeps the cells alive once the list is dropped
+  EXPECT_TRUE(Lazy::cycle(List<int>()).isEmpty());
+}
+
+TEST(LazyList, ComparesLexicographicallyWithAProperBeginningFirst) {
+  const auto l = [](std::vector<int> v) { return List<int>::fromVector(std::move(v)); };
+  EXPECT_EQ(l({1, 2}), l({1, 2}));
+  EXPECT_NE(l({1, 2}), l({1}));
+  EXPECT_LT(l({1}), l({1, 2}));
+  EXPECT_LT(l({1, 2}), l({1, 3}));
+  EXPECT_GT(l({2}), l({1, 5}));
+  EXPECT_LT(l({}), l({0}));
+}
+
+TEST(LazyList, ShowsAsListAndEndlessListsToALimit) {
+  EXPECT_EQ(Text::show(List<int>::fromVector({1, -2, 3})), "[1,-2,3]");
+  EXPECT_EQ(Text::show(List<int>()), "[]");
+  EXPECT_EQ(Text::showPrefix(naturalsFrom(0, std::make_shared<int>(0)), 12), "[0,1,2,3,4,5");
+}
+
+}  // namespace
