@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; does nothing when all are present.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libgmp-dev libgtest-dev libbenchmark-dev)
+packages=(g++ cmake ninja-build pkg-config libgmp-dev libicu-dev libgtest-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
