@@ -23,16 +23,20 @@ namespace {
 
 // Decodes one UTF-8 code point at `i`, advancing `i`; a malformed byte stands for itself.
 char32_t nextCodePoint(std::string_view s, std::size_t& i) {
+  const std::size_t start = i;
   const auto lead = static_cast<unsigned char>(s[i++]);
   int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
   char32_t code = extra == 3   ? lead & 0x07
                   : extra == 2 ? lead & 0x0F
                   : extra == 1 ? lead & 0x1F
                                : lead;
-  for (; extra > 0 && i < s.size(); --extra) {
-    const auto next = static_cast<unsigned char>(s[i]);
-    if ((next & 0xC0) != 0x80) break;
-    code = (code << 6) | (next & 0x3F);
+  for (; extra > 0; --extra) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      // A cut-off sequence: its lead byte alone, and decoding resumes after it.
+      i = start + 1;
+      return lead;
+    }
+    code = (code << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
     ++i;
   }
   return code;
