@@ -19,10 +19,8 @@ void Sink::put(std::string_view text) {
   }
 }
 
-namespace {
-
-// Decodes one UTF-8 code point at `i`, advancing `i`; a malformed byte stands for itself.
 char32_t nextCodePoint(std::string_view s, std::size_t& i) {
+  const std::size_t start = i;
   const auto lead = static_cast<unsigned char>(s[i++]);
   int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
   char32_t code = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0F : extra == 1 ? lead & 0x1F : lead;
@@ -32,8 +30,14 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i) {
     code = (code << 6) | (next & 0x3F);
     ++i;
   }
+  if (extra > 0) {  // cut short: the lead byte alone
+    i = start + 1;
+    return lead;
+  }
   return code;
 }
+
+namespace {
 
 constexpr std::array<std::string_view, 32> controlNames = {
     "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "a",   "b",   "t",   "n",
