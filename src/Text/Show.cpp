@@ -19,9 +19,6 @@ void Sink::put(std::string_view text) {
   }
 }
 
-namespace {
-
-// Decodes one UTF-8 code point at `i`, advancing `i`; a malformed byte stands for itself.
 char32_t nextCodePoint(std::string_view s, std::size_t& i) {
   const std::size_t start = i;
   const auto lead = static_cast<unsigned char>(s[i++]);
@@ -39,8 +36,14 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i) {
     code = (code << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
     ++i;
   }
+  if (extra > 0) {  // cut short: the lead byte alone
+    i = start + 1;
+    return lead;
+  }
   return code;
 }
+
+namespace {
 
 constexpr std::array<std::string_view, 32> controlNames = {
     "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "a",   "b",   "t",   "n",

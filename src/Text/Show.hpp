@@ -97,6 +97,10 @@ void showList(const Range& items, Sink& sink) {
   sink.put(']');
 }
 
+// Decodes the UTF-8 code point at byte `i` and moves `i` past it; a byte that does not start a
+// well-formed sequence stands for itself. Precondition: i < s.size().
+char32_t nextCodePoint(std::string_view s, std::size_t& i);
+
 // A quoted text literal with the system's escapes.
 void showQuoted(std::string_view utf8, Sink& sink);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Ratio/Rational.hpp"
+#include "Tunabel/General/UtilityList.hpp"
 
 namespace Tunabel::General::Utility {
 
