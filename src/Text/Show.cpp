@@ -36,10 +36,6 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i) {
     code = (code << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
     ++i;
   }
-  if (extra > 0) {  // cut short: the lead byte alone
-    i = start + 1;
-    return lead;
-  }
   return code;
 }
 
