@@ -55,8 +55,10 @@ class T {
   using Element = Elem;
   using Ordering = typename Medium::Detail::OrderingOf<Elem>::type;
 
+  // The tree of one node; the node kinds below (`Serial(children)`, ...) read better.
   explicit T(Node<Elem> node) : node_(std::make_shared<const Node<Elem>>(std::move(node))) {}
 
+  // The top node, for callers that match on its kind (variant index = kind number).
   const Node<Elem>& node() const { return *node_; }
 
   friend bool operator==(const T& a, const T& b) requires std::equality_comparable<Elem> {

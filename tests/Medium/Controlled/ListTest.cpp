@@ -368,4 +368,35 @@ TEST(ControlledText, FormsOfEveryKind) {
   EXPECT_EQ(Text::showPrefix(ctl(1, endless()), 40), "Control 1 (Serial [Primitive 1,Primitive");
 }
 
+// Built, measured, folded, compared, shown and destroyed in linear time without deep recursion.
+TEST(ControlledLarge, AMillionChildren) {
+  constexpr long n = 1000000;
+  std::vector<Timed> leaves;
+  for (long i = 0; i < n; ++i) leaves.push_back(span(1, 4));
+  const Timed built = C::Serial(list(std::move(leaves)));
+  Timed chainedLeft = tser({});
+  for (long i = 0; i < n; ++i) chainedLeft = Medium::serialPair(chainedLeft, span(1, 4));
+  Timed chainedRight = tser({});
+  for (long i = 0; i < n; ++i) chainedRight = Medium::serialPair(span(1, 4), chainedRight);
+
+  EXPECT_EQ(Medium::Temporal::dur(built), n / 4);
+  EXPECT_EQ(Medium::Temporal::dur(chainedLeft), n / 4);
+  const auto count = [](const Lazy::List<long>& xs) {
+    long total = 0;
+    for (long x : xs) total += x;
+    return total;
+  };
+  EXPECT_EQ(Medium::Controlled::foldList(
+                [](const Span&) { return 1L; }, count, count,
+                [](const Speed&, const Lazy::Value<long>& x) { return x.force(); }, built),
+            n);
+  EXPECT_EQ(built, chainedLeft);
+  EXPECT_EQ(built <=> chainedLeft, std::strong_ordering::equal);
+  const std::string text = Text::show(built);
+  EXPECT_EQ(text.size(), std::string("Serial []").size() +
+                             n * std::string("Primitive (1 % 4)").size() + (n - 1));
+  EXPECT_EQ(text.substr(0, 27), "Serial [Primitive (1 % 4),P");
+  EXPECT_EQ(C::foldl([](long acc, const Span&) { return acc + 1; }, 0L, chainedRight), n);
+}
+
 }  // namespace
