@@ -146,28 +146,28 @@ TEST(MusicFolds, FoldBinSumsDurations) {
 
 // The structure maps turn notes into texts; serial reverses children, parallel keeps only the
 // first, control wraps the new subtree in a line with a sixteenth rest.
-using Text_ = M::T<std::string>;
+using Texts = M::T<std::string>;
 
 std::pair<D::T, std::optional<std::string>> doubled(const D::T& d, const std::optional<int>& n) {
   return {d * 2, n ? std::optional(std::to_string(*n)) : std::nullopt};
 }
-Lazy::List<Text_> reversed(const Lazy::List<Text_>& xs) {
+Lazy::List<Texts> reversed(const Lazy::List<Texts>& xs) {
   auto v = Lazy::toVector(xs);
   std::reverse(v.begin(), v.end());
-  return Lazy::List<Text_>::fromVector(std::move(v));
+  return Lazy::List<Texts>::fromVector(std::move(v));
 }
-Lazy::List<Text_> firstOnly(const Lazy::List<Text_>& xs) {
+Lazy::List<Texts> firstOnly(const Lazy::List<Texts>& xs) {
   return Lazy::take(1, xs);
 }
-Text_ padded(const Control&, const Text_& sub) {
+Texts padded(const Control&, const Texts& sub) {
   return line({sub, rest<std::string>(D::sn())});
 }
-Text_ text(const D::T& d, const std::string& s) {
+Texts text(const D::T& d, const std::string& s) {
   return atom<std::string>(d, s);
 }
 
 TEST(MusicMaps, MapListRebuildsBottomUpWithEachHandlerInItsPlace) {
-  const Text_ expected = transpose(
+  const Texts expected = transpose(
       3, line({line({line<std::string>({}), chord({text(D::qn(), "62")}), text(D::hn(), "60")}),
                rest<std::string>(D::sn())}));
   EXPECT_EQ(mapList(doubled, padded, reversed, firstOnly, sample()), expected);
@@ -182,7 +182,7 @@ TEST(MusicMaps, MapListFlatRebuildsTheTopNodeOnly) {
   const auto flat = [&](const Music& m) {
     return mapListFlat(
         doubled, [](const Control&, const Music&) { return text(D::wn(), "k"); }, keepOld,
-        [](const Lazy::List<Music>&) { return Lazy::List<Text_>(); }, m);
+        [](const Lazy::List<Music>&) { return Lazy::List<Texts>(); }, m);
   };
   EXPECT_EQ(flat(note(D::en(), 5)), text(D::qn(), "5"));
   EXPECT_EQ(flat(rest(D::en())), rest<std::string>(D::qn()));
