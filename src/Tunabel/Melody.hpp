@@ -12,6 +12,7 @@
 #include "Lazy/List.hpp"
 #include "Lazy/Value.hpp"
 #include "Support/Fatal.hpp"
+#include "Text/Record.hpp"
 #include "Text/Show.hpp"
 #include "Tunabel/Basic/Pitch.hpp"
 
@@ -111,12 +112,7 @@ Sequence<X, Attr> invertRetro(Sequence<X, Attr> xs) {
 template <Text::Showable Attr>
 struct Text::Show<Tunabel::Melody::Note<Attr>> {
   static void showsPrec(int precedence, const Tunabel::Melody::Note<Attr>& n, Sink& sink) {
-    showParen(precedence >= 11, sink, [&] {
-      sink.put("Note {noteAttrs_ = ");
-      Text::showsPrec(0, n.noteAttrs_, sink);
-      sink.put(", notePitch_ = ");
-      Text::showsPrec(0, n.notePitch_, sink);
-      sink.put('}');
-    });
+    showRecord(precedence, "Note", sink, field("noteAttrs_", n.noteAttrs_),
+               field("notePitch_", n.notePitch_));
   }
 };
