@@ -2,8 +2,8 @@
 // The memoised lazy list under trees' child lists, performances and event lists. Lists can be
 // endless; every cell is evaluated at most once, on demand, and heads are lazy values of their own.
 // A cell whose computation throws stays unevaluated (forcing it again fails again). Cells that only
-// forward to another list are followed in a loop, and long lists are destroyed iteratively, so
-// neither skipping nor destruction grows the stack.
+// forward to another list, and concatenations however they are nested, are followed in a loop, and
+// long lists are destroyed iteratively, so neither reading nor destruction grows the stack.
 
 #include <compare>
 #include <concepts>
@@ -30,18 +30,17 @@ class List {
     List tail;
   };
 
-  // The empty list.
-  List() : node_(std::make_shared<Node>(std::optional<Cons>())) {}
+  // The empty list (one node shared by all empty lists of a type).
+  List() : node_(emptyNode()) {}
 
   static List cons(Value<T> head, List tail) {
-    return List(
-        std::make_shared<Node>(std::optional<Cons>(Cons{std::move(head), std::move(tail)})));
+    return List(std::make_shared<Node>(Evaluated(Cons{std::move(head), std::move(tail)})));
   }
 
   // A list whose cells are given by `compute()` when first read; `compute` returns a List.
   template <std::invocable F>
   static List delay(F compute) {
-    return List(std::make_shared<Node>(std::function<List()>(std::move(compute))));
+    return List(std::make_shared<Node>(Pending(std::move(compute))));
   }
 
   template <class Range>
@@ -64,14 +63,14 @@ class List {
   // Evaluates the first cell: null for the empty list.
   const Cons* uncons() const {
     force(node_);
-    const auto& cell = std::get<Cell>(node_->state);
+    const Evaluated& cell = *node_->evaluated();
     return cell ? &*cell : nullptr;
   }
 
   bool isEmpty() const { return uncons() == nullptr; }
   const T& head() const { return uncons()->head.force(); }  // precondition: not empty
   List tail() const { return uncons()->tail; }              // precondition: not empty
-  bool evaluated() const { return node_->evaluated(); }
+  bool evaluated() const { return node_->evaluated() != nullptr; }
 
   class iterator {
    public:
@@ -105,49 +104,96 @@ class List {
   std::default_sentinel_t end() const { return {}; }
 
  private:
-  using Cell = std::optional<Cons>;  // empty for the end of the list
-  using Compute = std::function<List()>;
+  using Pending = std::function<List()>;
+  struct Joined {
+    std::shared_ptr<Node> front, back;  // the cells of front, then those of back (if any)
+  };
+  using Evaluated = std::optional<Cons>;  // nothing: the empty list
 
   struct Node {
-    explicit Node(Cell c) : state(std::in_place_type<Cell>, std::move(c)) {}
-    explicit Node(Compute f) : state(std::move(f)) {}
+    explicit Node(Pending f) : state(std::move(f)) {}
+    explicit Node(Joined j) : state(std::move(j)) {}
+    explicit Node(Evaluated c) : state(std::move(c)) {}
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
     ~Node() {
-      // Unlink the chain of tails we hold alone, one node at a time.
-      std::shared_ptr<Node> next = stealTail();
-      while (next && next.use_count() == 1) next = next->stealTail();
+      // Unlink the lists we hold alone one node at a time, so long chains do not recurse.
+      std::vector<std::shared_ptr<Node>> orphans;
+      release(orphans);
+      while (!orphans.empty()) {
+        std::shared_ptr<Node> node = std::move(orphans.back());
+        orphans.pop_back();
+        if (node.use_count() == 1) node->release(orphans);
+      }
     }
 
-    bool evaluated() const { return std::holds_alternative<Cell>(state); }
-
-    std::shared_ptr<Node> stealTail() {
-      auto* cell = std::get_if<Cell>(&state);
-      if (cell && *cell) return std::move((**cell).tail.node_);
-      return nullptr;
+    void release(std::vector<std::shared_ptr<Node>>& out) {
+      if (auto* cell = std::get_if<Evaluated>(&state); cell && *cell && (*cell)->tail.node_)
+        out.push_back(std::move((*cell)->tail.node_));
+      if (auto* joined = std::get_if<Joined>(&state)) {
+        if (joined->front) out.push_back(std::move(joined->front));
+        if (joined->back) out.push_back(std::move(joined->back));
+      }
     }
 
-    std::variant<Compute, Cell> state;
+    const Evaluated* evaluated() const { return std::get_if<Evaluated>(&state); }
+
+    std::variant<Pending, Joined, Evaluated> state;
   };
+
+  static const std::shared_ptr<Node>& emptyNode() {
+    static const std::shared_ptr<Node> empty = std::make_shared<Node>(Evaluated());
+    return empty;
+  }
 
   explicit List(std::shared_ptr<Node> node) : node_(std::move(node)) {}
 
-  // Evaluates `start`, following lists that forward to other unevaluated lists in a loop. Every
-  // node passed on the way that someone else holds gets the same cell, so none is evaluated twice.
+  template <class U>
+  friend List<U> append(List<U> xs, List<U> ys);
+
+  // Evaluates `start` in a loop: forwards are followed, and for a concatenation its back part is
+  // stacked while its front part is read, so nested concatenations are walked without recursion.
+  // A computation's result replaces it at once (it never runs twice); shared nodes passed while
+  // nothing was stacked have start's value and receive the same cell.
   static void force(const std::shared_ptr<Node>& start) {
     if (start->evaluated()) return;
+    std::vector<std::shared_ptr<Node>> backs;  // what follows the current list, innermost last
     std::vector<std::shared_ptr<Node>> waiting;
     std::shared_ptr<Node> current = start;
     for (;;) {
-      List next = std::get<Compute>(current->state)();
-      if (current != start && current.use_count() > 1) waiting.push_back(current);
-      current = std::move(next.node_);
-      if (current->evaluated()) break;
+      if (const Evaluated* cell = current->evaluated()) {
+        if (*cell || backs.empty()) break;
+        current = std::move(backs.back());  // an empty part: go on with the next one
+        backs.pop_back();
+        continue;
+      }
+      if (current != start && backs.empty() && current.use_count() > 1) waiting.push_back(current);
+      std::shared_ptr<Node> next;
+      if (auto* pending = std::get_if<Pending>(&current->state)) {
+        next = (*pending)().node_;
+        current->state = Joined{next, nullptr};
+      } else {
+        const Joined& joined = std::get<Joined>(current->state);
+        next = joined.front;
+        if (joined.back) backs.push_back(joined.back);
+      }
+      current = std::move(next);
     }
-    const Cell& cell = std::get<Cell>(current->state);
-    for (auto& node : waiting) node->state.template emplace<Cell>(cell);
-    start->state.template emplace<Cell>(cell);
+    Evaluated cell;
+    if (const Evaluated& found = *current->evaluated())
+      cell.emplace(Cons{found->head, followedBy(found->tail, backs)});
+    for (auto& node : waiting) node->state = cell;
+    start->state = std::move(cell);
+  }
+
+  // `list` followed by the stacked lists, innermost first.
+  static List followedBy(const List& list, const std::vector<std::shared_ptr<Node>>& backs) {
+    if (backs.empty()) return list;
+    std::shared_ptr<Node> rest = backs.front();
+    for (auto it = std::next(backs.begin()); it != backs.end(); ++it)
+      rest = std::make_shared<Node>(Joined{*it, std::move(rest)});
+    return List(std::make_shared<Node>(Joined{list.node_, std::move(rest)}));
   }
 
   std::shared_ptr<Node> node_;
@@ -155,13 +201,12 @@ class List {
 
 // Operations on lazy lists. Results are lazy: nothing is read before it is needed.
 
+// xs followed by ys; ys is not read before xs has ended. Reading is linear however appends nest.
 template <class T>
 List<T> append(List<T> xs, List<T> ys) {
-  return List<T>::delay([xs = std::move(xs), ys = std::move(ys)]() -> List<T> {
-    const auto* c = xs.uncons();
-    if (!c) return ys;
-    return List<T>::cons(c->head, append(c->tail, ys));
-  });
+  using Joined = typename List<T>::Joined;
+  return List<T>(
+      std::make_shared<typename List<T>::Node>(Joined{std::move(xs.node_), std::move(ys.node_)}));
 }
 
 // `f` maps a `const A&` to a B; each head is mapped only when read.
