@@ -1,20 +1,26 @@
 #pragma once
 // Melodies: music whose notes carry a pitch and attributes of the caller's choice (the standard
-// velocity, vibrato and tremolo, or `Support::Unit` for none), with the inversion of melodies
-// about a reference pitch.
+// velocity, vibrato and tremolo, or `Support::Unit` for none). One-note melodies are written with
+// `note`, `notePrime` or the maker named after the pitch class in lower case, all taking the
+// octave before the duration and the attributes: `c(4, qn(), na())` is a quarter-note C of
+// octave 4. Melodies are inverted about a reference pitch.
 
 #include <compare>
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "Accessor/Field.hpp"
 #include "Lazy/List.hpp"
 #include "Lazy/Value.hpp"
 #include "Support/Fatal.hpp"
+#include "Support/Unit.hpp"
 #include "Text/Record.hpp"
 #include "Text/Show.hpp"
+#include "Tunabel/Basic/Duration.hpp"
 #include "Tunabel/Basic/Pitch.hpp"
+#include "Tunabel/Music.hpp"
 
 namespace Tunabel::Melody {
 
@@ -32,6 +38,7 @@ struct Note {
 template <class Attr>
 Note(Attr, Basic::Pitch::T) -> Note<Attr>;
 
+// The accessors of the two fields: `notePitch<Attr>().set(p, n)` is n with the pitch p.
 template <class Attr>
 constexpr Accessor::T<Note<Attr>, Attr> noteAttrs() {
   return Accessor::T(&Note<Attr>::noteAttrs_);
@@ -40,6 +47,82 @@ constexpr Accessor::T<Note<Attr>, Attr> noteAttrs() {
 template <class Attr>
 constexpr Accessor::T<Note<Attr>, Basic::Pitch::T> notePitch() {
   return Accessor::T(&Note<Attr>::notePitch_);
+}
+
+// A melody: music whose notes carry attributes of type Attr.
+template <class Attr>
+using T = Music::T<Note<Attr>>;
+
+// The melody of one note: an atom of the duration holding the note.
+template <class Attr>
+T<Attr> note(const Basic::Pitch::T& pitch, const Basic::Duration::T& duration, Attr attributes) {
+  return Music::atom(duration, std::optional(Note<Attr>{std::move(attributes), pitch}));
+}
+
+template <class Attr>
+T<Attr> notePrime(Basic::Pitch::Class pitchClass, std::int32_t octave,
+                  const Basic::Duration::T& duration, Attr attributes) {
+  return note(Basic::Pitch::T{octave, pitchClass}, duration, std::move(attributes));
+}
+
+// The note maker of one pitch class: (octave, duration, attributes) to a one-note melody.
+template <Basic::Pitch::Class pitchClass>
+struct Maker {
+  template <class Attr>
+  T<Attr> operator()(std::int32_t octave, const Basic::Duration::T& duration,
+                     Attr attributes) const {
+    return notePrime(pitchClass, octave, duration, std::move(attributes));
+  }
+};
+
+inline constexpr Maker<Basic::Pitch::Class::Cf> cf{};
+inline constexpr Maker<Basic::Pitch::Class::C> c{};
+inline constexpr Maker<Basic::Pitch::Class::Cs> cs{};
+inline constexpr Maker<Basic::Pitch::Class::Df> df{};
+inline constexpr Maker<Basic::Pitch::Class::D> d{};
+inline constexpr Maker<Basic::Pitch::Class::Ds> ds{};
+inline constexpr Maker<Basic::Pitch::Class::Ef> ef{};
+inline constexpr Maker<Basic::Pitch::Class::E> e{};
+inline constexpr Maker<Basic::Pitch::Class::Es> es{};
+inline constexpr Maker<Basic::Pitch::Class::Ff> ff{};
+inline constexpr Maker<Basic::Pitch::Class::F> f{};
+inline constexpr Maker<Basic::Pitch::Class::Fs> fs{};
+inline constexpr Maker<Basic::Pitch::Class::Gf> gf{};
+inline constexpr Maker<Basic::Pitch::Class::G> g{};
+inline constexpr Maker<Basic::Pitch::Class::Gs> gs{};
+inline constexpr Maker<Basic::Pitch::Class::Af> af{};
+inline constexpr Maker<Basic::Pitch::Class::A> a{};
+inline constexpr Maker<Basic::Pitch::Class::As> as{};
+inline constexpr Maker<Basic::Pitch::Class::Bf> bf{};
+inline constexpr Maker<Basic::Pitch::Class::B> b{};
+inline constexpr Maker<Basic::Pitch::Class::Bs> bs{};
+
+// Quarter notes C, E and G of octave 4 without attributes; as a line and as a chord.
+const std::vector<T<Support::Unit>>& cMaj();
+const T<Support::Unit>& cMajArp();
+const T<Support::Unit>& cMajChd();
+
+// m with every note's attributes dropped; pitches, durations, rests and controls are kept.
+template <class Attr>
+T<Support::Unit> toMelodyNullAttr(const T<Attr>& m) {
+  return Music::mapNote(
+      [](const Note<Attr>& n) {
+        return Note<Support::Unit>{Support::Unit(), n.notePitch_};
+      },
+      m);
+}
+
+// The pitch of a one-note melody. Anything else (a rest, a line, a chord, a control node) fails
+// with "leastVaryingInversions: melody must consist of a note".
+template <class Attr>
+Basic::Pitch::T noteToPitch(const T<Attr>& m) {
+  const auto notANote = [](const auto&...) -> Note<Attr> {
+    Support::fatal("leastVaryingInversions: melody must consist of a note");
+  };
+  const auto theNote = [&](const Basic::Duration::T&, const std::optional<Note<Attr>>& n) {
+    return n ? *n : notANote();
+  };
+  return Music::switchList(theNote, notANote, notANote, notANote, m).notePitch_;
 }
 
 // n with its pitch mirrored about r in absolute pitch numbers (2r - p, wrapping like 32-bit

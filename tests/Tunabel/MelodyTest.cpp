@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "Lazy/Show.hpp"
+#include "Medium/Temporal.hpp"
 #include "Support/Unit.hpp"
 #include "Testing/Failure.hpp"
+#include "Tunabel/Music/Fixture.hpp"
 
 namespace Tunabel::Melody {
 template <class Attr>
@@ -23,9 +26,13 @@ void PrintTo(const Note<Attr>& n, std::ostream* os) {
 namespace {
 
 using namespace Tunabel::Melody;
+using MusicTest::children;
 using Support::Unit;
+using Tunabel::Basic::Pitch::Class;
 using Tunabel::Basic::Pitch::T;
 using enum Tunabel::Basic::Pitch::Class;
+namespace Dur = Tunabel::Basic::Duration;
+namespace Music = Tunabel::Music;
 
 using Plain = Note<Unit>;
 using Element = std::pair<std::string, std::optional<Plain>>;
@@ -171,6 +178,66 @@ TEST(MelodyInversion, RetroReadsNoElement) {
       poisoned, Sequence<std::string, Unit>::cons(silent("b"), {})));
   EXPECT_EQ(reversed.head(), silent("b"));
   Testing::expectFailure("read", [&] { (void)reversed.tail().head(); });
+}
+
+TEST(MelodyBuilders, MakersTakeOctaveDurationAttributesAndFixTheirClass) {
+  using Maker =
+      std::function<Tunabel::Melody::T<std::int32_t>(std::int32_t, const Dur::T&, std::int32_t)>;
+  // In class order, so the position of each maker is its class's number.
+  const Maker makers[] = {cf, c,  cs, df, d,  ds, ef, e,  es, ff, f,
+                          fs, gf, g,  gs, af, a,  as, bf, b,  bs};
+  for (std::int32_t k = 0; k < 21; ++k) {
+    const T pitch{-2 + k, static_cast<Class>(k)};
+    const auto expected =
+        Music::atom(Dur::fraction(k + 1, 8), std::optional(Note<std::int32_t>{100 + k, pitch}));
+    EXPECT_TRUE(makers[k](-2 + k, Dur::fraction(k + 1, 8), 100 + k) == expected) << k;
+    EXPECT_TRUE(note(pitch, Dur::fraction(k + 1, 8), 100 + k) == expected) << k;
+    EXPECT_TRUE(notePrime(pitch.pitchClass, -2 + k, Dur::fraction(k + 1, 8), 100 + k) == expected)
+        << k;
+  }
+  EXPECT_TRUE(note<Unit>({4, C}, Dur::qn(), Unit()) == c(4, Dur::qn(), Unit()));
+  EXPECT_TRUE(notePrime(C, 4, Dur::qn(), Unit()) == c(4, Dur::qn(), Unit()));
+}
+
+TEST(MelodyBuilders, CMajorAsLineAndChord) {
+  const std::vector<Tunabel::Melody::T<Unit>> notes = {
+      Music::atom(Dur::qn(), std::optional(plain({4, C}))),
+      Music::atom(Dur::qn(), std::optional(plain({4, E}))),
+      Music::atom(Dur::qn(), std::optional(plain({4, G})))};
+  EXPECT_TRUE(cMaj() == notes);
+  EXPECT_TRUE(cMajArp() == Music::line(notes));
+  EXPECT_TRUE(cMajChd() == Music::chord(notes));
+  EXPECT_EQ(Medium::Temporal::dur(cMajArp()), Dur::fraction(3, 4));
+  EXPECT_EQ(Medium::Temporal::dur(cMajChd()), Dur::fraction(1, 4));
+  EXPECT_TRUE(MusicTest::same(children(cMajArp())[1], children(cMajChd())[1]));
+}
+
+TEST(MelodyBuilders, NoteToPitchNeedsASingleNote) {
+  EXPECT_EQ(noteToPitch(c(4, Dur::qn(), Unit())), (T{4, C}));
+  EXPECT_EQ(noteToPitch(bf(-3, Dur::fraction(0, 1), 9)), (T{-3, Bf}));
+  const Tunabel::Melody::T<Unit> others[] = {
+      cMajArp(),
+      cMajChd(),
+      Music::rest<Note<Unit>>(Dur::qn()),
+      Music::transpose(0, c(4, Dur::qn(), Unit())),
+      Music::line<Note<Unit>>({c(4, Dur::qn(), Unit())}),
+  };
+  for (const auto& m : others)
+    Testing::expectFailure("leastVaryingInversions: melody must consist of a note",
+                           [&] { (void)noteToPitch(m); });
+}
+
+TEST(MelodyBuilders, ToMelodyNullAttrKeepsEverythingButTheAttributes) {
+  const auto score = [](auto attributes) {
+    using Attr = decltype(attributes);
+    return Music::line<Note<Attr>>(
+        {fs(2, Dur::qn(), attributes), Music::rest<Note<Attr>>(Dur::en()),
+         Music::changeTempo(2, Music::chord<Note<Attr>>(
+                                   {a(1, Dur::hn(), attributes), Music::line<Note<Attr>>({})}))});
+  };
+  EXPECT_TRUE(toMelodyNullAttr(score(std::int32_t{7})) == score(Unit()));
+  const auto endless = toMelodyNullAttr(Music::repeat(g(0, Dur::en(), std::int32_t{1})));
+  EXPECT_TRUE(children(endless, 3)[2] == g(0, Dur::en(), Unit()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The standard attributes of melody notes: a velocity, a vibrato and a tremolo, with the default
-// `na`. Only the velocity is played; vibrato and tremolo are kept, compared and shown.
+// `na`, and the standard melodies that carry them. Only the velocity is played; vibrato and tremolo
+// are kept, compared and shown.
 
 #include <compare>
 #include <utility>
@@ -8,6 +9,8 @@
 #include "Accessor/Field.hpp"
 #include "Ratio/Rational.hpp"
 #include "Text/Show.hpp"
+#include "Tunabel/Melody.hpp"
+#include "Tunabel/Music.hpp"
 
 namespace Tunabel::Melody::Standard {
 
@@ -34,6 +37,19 @@ constexpr Accessor::T<NoteAttributes, std::pair<Ratio::Rational, Ratio::Rational
 }
 constexpr Accessor::T<NoteAttributes, std::pair<Ratio::Rational, Ratio::Rational>> tremolo() {
   return Accessor::T(&NoteAttributes::tremolo_);
+}
+
+using T = Melody::T<NoteAttributes>;
+
+// m with every note given the attributes `na`, whatever it carried; pitches, durations, rests and
+// controls are kept.
+template <class Attr>
+T fromMelodyNullAttr(const Melody::T<Attr>& m) {
+  return Music::mapNote(
+      [](const Note<Attr>& n) {
+        return Note<NoteAttributes>{na(), n.notePitch_};
+      },
+      m);
 }
 
 }  // namespace Tunabel::Melody::Standard

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "Medium/Temporal.hpp"
+#include "Support/Unit.hpp"
+#include "Tunabel/Music/Fixture.hpp"
 
 namespace Tunabel::Melody::Standard {
 void PrintTo(const NoteAttributes& a, std::ostream* os) {
@@ -16,6 +22,12 @@ namespace {
 
 using namespace Tunabel::Melody::Standard;
 using Ratio::Rational;
+using Support::Unit;
+using Tunabel::Melody::Note;
+using enum Tunabel::Basic::Pitch::Class;
+namespace Dur = Tunabel::Basic::Duration;
+namespace Melody = Tunabel::Melody;
+namespace Music = Tunabel::Music;
 
 TEST(StandardAttributes, DefaultHoldsVelocityOneAndZeroPairs) {
   EXPECT_EQ(na().velocity_, Rational(1));
@@ -85,6 +97,41 @@ TEST(StandardAttributes, TextFormShowsChangesToTheDefault) {
   EXPECT_EQ(Text::show(std::vector<NoteAttributes>()), "[]");
   EXPECT_EQ(Text::show(std::vector<NoteAttributes>{na(), velocity1().set(2, na())}),
             "[na,velocity1 ^= 2 % 1 $ na]");
+}
+
+TEST(StandardMelody, FromMelodyNullAttrGivesEveryNoteTheDefault) {
+  const auto score = [](auto attributes) {
+    using Attr = decltype(attributes);
+    return Music::line<Note<Attr>>(
+        {Melody::cs(4, Dur::qn(), attributes), Music::rest<Note<Attr>>(Dur::en()),
+         Music::transpose(-2, Music::chord<Note<Attr>>({Melody::bs(-1, Dur::hn(), attributes),
+                                                        Music::qnr<Note<Attr>>()}))});
+  };
+  EXPECT_TRUE(fromMelodyNullAttr(score(Unit())) == score(na()));
+  // Whatever the notes carried is replaced.
+  EXPECT_TRUE(fromMelodyNullAttr(score(velocity1().set(5, na()))) == score(na()));
+  EXPECT_TRUE(fromMelodyNullAttr(score(std::int32_t{3})) == score(na()));
+  const T endless = fromMelodyNullAttr(Music::repeat(Melody::e(1, Dur::sn(), Unit())));
+  EXPECT_TRUE(MusicTest::children(endless, 4)[3] == Melody::e(1, Dur::sn(), na()));
+}
+
+// Two voices at different speeds in a chord under a tempo change:
+//   voice 1: tempo 2 (quarter C, quarter rest, half E)           = 1 / 2 = 1/2
+//   voice 2: dotted quarter G, tempo 2/3 (eighth A)               = 3/8 + 3/16 = 9/16
+//   tempo 3/2 (chord [voice 1, voice 2])                          = (9/16) / (3/2) = 3/8
+TEST(StandardMelody, TwoVoicesLastExactlyAsLongAsTheLongerOne) {
+  const T voice1 =
+      Music::changeTempo(2, Music::line<Note<NoteAttributes>>(
+                                {Melody::c(4, Dur::qn(), na()), Music::qnr<Note<NoteAttributes>>(),
+                                 Melody::e(4, Dur::hn(), velocity1().set(Rational(1, 2), na()))}));
+  const T voice2 = Music::line<Note<NoteAttributes>>(
+      {Melody::g(3, Dur::dqn(), na()),
+       Music::changeTempo(Rational(2, 3), Melody::a(3, Dur::en(), na()))});
+  EXPECT_EQ(Medium::Temporal::dur(voice1), Dur::fraction(1, 2));
+  EXPECT_EQ(Medium::Temporal::dur(voice2), Dur::fraction(9, 16));
+  const T both =
+      Music::changeTempo(Rational(3, 2), Music::chord<Note<NoteAttributes>>({voice1, voice2}));
+  EXPECT_EQ(Medium::Temporal::dur(both), Dur::fraction(3, 8));
 }
 
 }  // namespace
