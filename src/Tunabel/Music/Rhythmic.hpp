@@ -24,9 +24,13 @@
 #include "Midi/GeneralMidi.hpp"
 #include "Ratio/Rational.hpp"
 #include "Support/Fatal.hpp"
+#include "Support/Unit.hpp"
 #include "Text/Record.hpp"
 #include "Text/Show.hpp"
 #include "Tunabel/Basic/Pitch.hpp"
+#include "Tunabel/Melody.hpp"
+#include "Tunabel/Melody/Standard.hpp"
+#include "Tunabel/Music.hpp"
 
 namespace Tunabel::Music::Rhythmic {
 
@@ -148,3 +152,60 @@ struct Text::Show<Tunabel::Music::Rhythmic::Note<DrumT, InstrumentT>> {
                field("body", note.body));
   }
 };
+
+// Melodies as rhythmic music: every melody note becomes a tone, with a velocity and an instrument
+// taken from its attributes; durations, rests, controls and structure stay. The results hold tones
+// only, so their drum type is the caller's choice. Conversions are lazy like `Music::mapNote`.
+namespace Tunabel::Music::Rhythmic {
+
+template <class DrumT, class InstrumentT>
+using T = Music::T<Note<DrumT, InstrumentT>>;
+
+// `attributes` gives the pair (velocity, instrument) of a note's attributes; it runs once per note.
+template <class DrumT, class Attr, class F>
+auto noteFromMelodyNote(const F& attributes, const Melody::Note<Attr>& n) {
+  auto [velocity, instrument] = attributes(n.noteAttrs_);
+  using InstrumentT = decltype(instrument);
+  return Note<DrumT, InstrumentT>(std::move(velocity), Tone(std::move(instrument), n.notePitch_));
+}
+
+template <class DrumT, class Attr, class F>
+auto fromMelody(F attributes, const Melody::T<Attr>& m) {
+  return Music::mapNote(
+      [attributes = std::move(attributes)](const Melody::Note<Attr>& n) {
+        return noteFromMelodyNote<DrumT>(attributes, n);
+      },
+      m);
+}
+
+// The note with the pair's velocity and the body; the pair's second component is ignored.
+template <class DrumT, class InstrumentT, class Ignored>
+Note<DrumT, InstrumentT> noteFromAttrs(const std::pair<Ratio::Rational, Ignored>& attributes,
+                                       NoteBody<DrumT, InstrumentT> body) {
+  return Note<DrumT, InstrumentT>(attributes.first, std::move(body));
+}
+
+// Vibrato and tremolo have no place in a rhythmic note and are dropped.
+template <class DrumT, class InstrumentT>
+Note<DrumT, InstrumentT> noteFromStdMelodyNote(
+    const InstrumentT& instrument, const Melody::Note<Melody::Standard::NoteAttributes>& n) {
+  return Note<DrumT, InstrumentT>(n.noteAttrs_.velocity_, Tone(instrument, n.notePitch_));
+}
+
+template <class DrumT, class InstrumentT>
+T<DrumT, InstrumentT> fromStdMelody(const InstrumentT& instrument, const Melody::Standard::T& m) {
+  return Music::mapNote(
+      [instrument](const Melody::Note<Melody::Standard::NoteAttributes>& n) {
+        return noteFromStdMelodyNote<DrumT>(instrument, n);
+      },
+      m);
+}
+
+// Every note gets the default attributes first, so every tone has velocity 1.
+template <class DrumT, class InstrumentT>
+T<DrumT, InstrumentT> fromMelodyNullAttr(const InstrumentT& instrument,
+                                         const Melody::T<Support::Unit>& m) {
+  return fromStdMelody<DrumT>(instrument, Melody::Standard::fromMelodyNullAttr(m));
+}
+
+}  // namespace Tunabel::Music::Rhythmic
