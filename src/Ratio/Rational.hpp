@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <concepts>
+#include <type_traits>
 #include <utility>
 
 #include "Text/Show.hpp"
@@ -14,16 +15,27 @@ namespace Ratio {
 
 using Integer = mpz_class;
 
+// A machine integer as the `long` or `unsigned long` of its signedness, which GMP takes exactly:
+// unsigned values above the largest `long` must not turn negative on the way.
+template <std::integral I>
+constexpr auto widened(I n) {
+  static_assert(sizeof(I) <= sizeof(long));
+  if constexpr (std::is_signed_v<I>)
+    return static_cast<long>(n);
+  else
+    return static_cast<unsigned long>(n);
+}
+
 class Rational {
  public:
   Rational() = default;  // zero
   template <std::integral I>
-  Rational(I n) : q_(static_cast<long>(n)) {}  // NOLINT: whole-number literals read as fractions
+  Rational(I n) : q_(widened(n)) {}  // NOLINT: whole-number literals read as fractions
   explicit Rational(const Integer& n) : q_(n) {}
   // The fraction n/d reduced; a zero denominator fails with "Ratio.%: zero denominator".
   Rational(const Integer& numerator, const Integer& denominator);
   template <std::integral N, std::integral D>
-  Rational(N n, D d) : Rational(Integer(static_cast<long>(n)), Integer(static_cast<long>(d))) {}
+  Rational(N n, D d) : Rational(Integer(widened(n)), Integer(widened(d))) {}
 
   const Integer& numerator() const { return q_.get_num(); }
   const Integer& denominator() const { return q_.get_den(); }

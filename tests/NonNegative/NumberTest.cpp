@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "Testing/Failure.hpp"
 
 namespace {
@@ -34,6 +36,9 @@ TEST(NonNegative, GuardsPassZeroAndUnguardedOperationsCompute) {
   EXPECT_EQ(NonNegative::signum(Exact(5)), Exact(1));
   EXPECT_EQ(NonNegative::signum(Exact(0)), Exact(0));
   EXPECT_EQ(Exact::unchecked(Rational(-1)).toNumber(), Rational(-1));
+  // An unsigned literal above the largest signed one is a large number, not a negative one.
+  EXPECT_EQ(Exact(std::uint64_t{1} << 63).toNumber(),
+            Rational(Ratio::Integer("9223372036854775808")));
 }
 
 TEST(NonNegative, SplitGivesMinimumOrderAndDistance) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "Testing/Failure.hpp"
@@ -24,6 +25,15 @@ TEST(Rational, ConstructionReducesAndMovesTheSign) {
     EXPECT_EQ(r.numerator(), c.num) << c.n << "/" << c.d;
     EXPECT_EQ(r.denominator(), c.den) << c.n << "/" << c.d;
   }
+}
+
+TEST(Rational, MachineIntegersOfEveryWidthAndSignednessAreExact) {
+  constexpr auto top = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(Rational(std::uint64_t{1} << 63).numerator(), Integer("9223372036854775808"));
+  EXPECT_EQ(Rational(top, 3U), Rational(Integer("6148914691236517205")));
+  EXPECT_EQ(Rational(std::numeric_limits<std::int64_t>::min()).numerator(),
+            Integer("-9223372036854775808"));
+  EXPECT_EQ(Rational(std::int8_t{-3}, std::uint16_t{6}), Rational(-1, 2));
 }
 
 TEST(Rational, ZeroDenominatorAndZeroDivisorFail) {
