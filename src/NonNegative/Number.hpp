@@ -29,9 +29,9 @@ class T {
   static T fromRational(const Ratio::Rational& x) {
     return guarded(Ratio::fromRational<N>(x), "NonNegative.fromRational: negative number");
   }
-  // Checks `value` and fails with `message` when it is negative.
+  // Passes only a value that compares as at least zero, so a NaN fails as well.
   static T guarded(N value, const char* message) {
-    if (value < N(0)) Support::fatal(message);
+    if (!(value >= N(0))) Support::fatal(message);
     return T(std::move(value));
   }
   static T unchecked(N value) { return T(std::move(value)); }

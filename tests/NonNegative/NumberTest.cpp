@@ -24,6 +24,10 @@ TEST(NonNegative, GuardedOperationsFailWithTheirNames) {
   expectFailure("NonNegative.-: negative number", [] { (void)(Exact(1) - Exact(2)); });
   expectFailure("NonNegative.-: negative number", [] { (void)(Single(1) - Single(2)); });
   expectFailure("NonNegative.negate: negative number", [] { (void)(-Exact(1)); });
+  // The guard lets through what is at least zero: infinity minus infinity is not.
+  const Single infinity = Single(1) / Single(0);
+  expectFailure("NonNegative.-: negative number", [&] { (void)(infinity - infinity); });
+  EXPECT_EQ((infinity - Single(1)).toNumber(), infinity.toNumber());
 }
 
 TEST(NonNegative, GuardsPassZeroAndUnguardedOperationsCompute) {
