@@ -2,15 +2,17 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Support/Fatal.hpp"
 
 namespace Ratio {
 
-Rational::Rational(const Integer& numerator, const Integer& denominator) {
+// Taken by value: the temporaries most callers pass are moved in, not copied.
+Rational::Rational(Integer numerator, Integer denominator) {
   if (sgn(denominator) == 0) Support::fatal("Ratio.%: zero denominator");
-  q_.get_num() = numerator;
-  q_.get_den() = denominator;
+  q_.get_num() = std::move(numerator);
+  q_.get_den() = std::move(denominator);
   q_.canonicalize();
 }
 

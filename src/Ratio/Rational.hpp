@@ -33,7 +33,7 @@ class Rational {
   Rational(I n) : q_(widened(n)) {}  // NOLINT: whole-number literals read as fractions
   explicit Rational(const Integer& n) : q_(n) {}
   // The fraction n/d reduced; a zero denominator fails with "Ratio.%: zero denominator".
-  Rational(const Integer& numerator, const Integer& denominator);
+  Rational(Integer numerator, Integer denominator);
   template <std::integral N, std::integral D>
   Rational(N n, D d) : Rational(Integer(widened(n)), Integer(widened(d))) {}
 

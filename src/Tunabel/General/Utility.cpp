@@ -13,7 +13,7 @@ std::pair<Integer, Rational> divideModulus(const Rational& x, const Rational& y)
   const Integer ad = x.numerator() * y.denominator();
   const Integer cb = y.numerator() * x.denominator();
   auto [q, s] = Ratio::divMod(ad, cb);
-  return {std::move(q), Rational(s, Integer(x.denominator() * y.denominator()))};
+  return {std::move(q), Rational(std::move(s), Integer(x.denominator() * y.denominator()))};
 }
 
 Rational modulus(const Rational& x, const Rational& y) {
