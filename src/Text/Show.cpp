@@ -22,7 +22,7 @@ void Sink::put(std::string_view text) {
 char32_t nextCodePoint(std::string_view s, std::size_t& i) {
   const std::size_t start = i;
   const auto lead = static_cast<unsigned char>(s[i++]);
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  int extra = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
   char32_t code = extra == 3   ? lead & 0x07
                   : extra == 2 ? lead & 0x0F
                   : extra == 1 ? lead & 0x1F
@@ -35,6 +35,13 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i) {
     }
     code = (code << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
     ++i;
+  }
+  // An overlong form (such as C0 80 for NUL) or a code beyond U+10FFFF is not well-formed either.
+  static constexpr char32_t shortest[] = {0, 0x80, 0x800, 0x10000};
+  const auto length = i - start;
+  if (length > 1 && (code < shortest[length - 1] || code > 0x10FFFF)) {
+    i = start + 1;
+    return lead;
   }
   return code;
 }

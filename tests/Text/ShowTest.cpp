@@ -45,6 +45,13 @@ TEST(Show, QuotedTextsEscapeByCodePoint) {
             "1",
             R"("\233\&1")"},
            {"\xe2\x82\xac!", R"("\8364!")"},
+           {"\xf4\x8f\xbf\xbf", R"("\1114111")"},
+           // Bytes that do not form a character stand for themselves: an overlong form, a code
+           // beyond U+10FFFF, a lead byte that no character starts with.
+           {"\xc0\x80", R"("\192\128")"},
+           {"\xe0\x80\xaf", R"("\224\128\175")"},
+           {"\xf4\x90\x80\x80", R"("\244\144\128\128")"},
+           {"\xfc\x80\x80\x80", R"("\252\128\128\128")"},
        }) {
     EXPECT_EQ(at(0, c.text), c.shown);
   }

@@ -188,31 +188,48 @@ T<Note> delay(const Basic::Duration::T& d, const T<Note>& m) {
 template <class Note>
 T<Note> reverse(const T<Note>& m) {
   namespace Tree = Detail::Tree;
+  using Duration = Basic::Duration::T;
   using Line = Lazy::List<T<Note>>;
-  return Medium::Controlled::foldList(
-      [](const Primitive<Note>& x) { return Tree::Primitive<Control>(x); },
-      [](const Line& children) {
-        const std::vector<T<Note>> forwards = Lazy::toVector(children);
-        return Tree::Serial(
-            Line::fromVector(std::vector<T<Note>>(forwards.rbegin(), forwards.rend())));
+  // Each reversed subtree comes with its duration, which reversal keeps, so that a Parallel need
+  // not measure its children again; it is computed only when a Parallel above asks for it.
+  using Reversed = std::pair<T<Note>, Lazy::Value<Duration>>;
+  const Reversed reversed = Medium::Controlled::foldList(
+      [](const Primitive<Note>& x) {
+        return Reversed(Tree::Primitive<Control>(x), Medium::Temporal::dur(x));
       },
-      [](const Line& children) {
-        const std::vector<T<Note>> reversed = Lazy::toVector(children);
-        std::vector<Basic::Duration::T> durations;
-        Basic::Duration::T longest(0);
-        for (const T<Note>& child : reversed) {
-          durations.push_back(Music::dur(child));
-          longest = Support::maximum(longest, durations.back());
+      [](const Lazy::List<Reversed>& children) {
+        std::vector<T<Note>> backwards;
+        std::vector<Lazy::Value<Duration>> durations;
+        for (const Reversed& child : children) {
+          backwards.push_back(child.first);
+          durations.push_back(child.second);
         }
-        std::vector<T<Note>> aligned;
-        for (std::size_t i = 0; i < reversed.size(); ++i)
-          aligned.push_back(Music::delay(longest - durations[i], reversed[i]));
-        return Tree::Parallel(Line::fromVector(std::move(aligned)));
+        return Reversed(Tree::Serial(Line::fromVector(
+                            std::vector<T<Note>>(backwards.rbegin(), backwards.rend()))),
+                        Lazy::Value<Duration>::delay([durations = std::move(durations)] {
+                          Duration sum(0);
+                          for (const auto& d : durations) sum += d.force();
+                          return sum;
+                        }));
       },
-      [](const Control& control, const Lazy::Value<T<Note>>& subtree) {
-        return Tree::Control(control, subtree.force());
+      [](const Lazy::List<Reversed>& children) {
+        const std::vector<Reversed> parts = Lazy::toVector(children);
+        Duration longest(0);
+        for (const Reversed& part : parts) longest = Support::maximum(longest, part.second.force());
+        std::vector<T<Note>> aligned;
+        for (const Reversed& part : parts)
+          aligned.push_back(Music::delay(longest - part.second.force(), part.first));
+        return Reversed(Tree::Parallel(Line::fromVector(std::move(aligned))), std::move(longest));
+      },
+      [](const Control& control, const Lazy::Value<Reversed>& subtree) {
+        const Reversed& inner = subtree.force();
+        return Reversed(Tree::Control(control, inner.first),
+                        Lazy::Value<Duration>::delay([control, d = inner.second] {
+                          return Medium::Temporal::controlDur(control, d.force());
+                        }));
       },
       m);
+  return reversed.first;
 }
 
 template <class Note>

@@ -62,6 +62,8 @@ TEST(MusicControls, EachBuilderPutsItsControlOverTheMusicItself) {
   }
   EXPECT_EQ(defltStaccato(m), staccato(Rational(1, 16), m));
   EXPECT_EQ(defltLegato(m), legato(Rational(1, 16), m));
+  EXPECT_EQ(Text::show(changeTempo(2, qnr<int>())),
+            "Control (Tempo (2 % 1)) (Primitive (Atom (1 % 4) Nothing))");
 }
 
 TEST(MusicLeaves, RestsAndAtoms) {

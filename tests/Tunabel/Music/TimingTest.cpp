@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,40 @@ TEST(MusicReverse, ReversesSerialsAndAlignsTheEndsOfParallelParts) {
     EXPECT_EQ(show(reversed), show(k.expected)) << show(k.m);
     EXPECT_EQ(M::dur(reversed), M::dur(k.m)) << show(k.m);
   }
+}
+
+// A note whose atoms count how often they are measured.
+struct Counted {};
+std::size_t measured = 0;
+
+}  // namespace
+
+template <>
+struct Medium::Temporal::C<Tunabel::Music::Primitive<Counted>> {
+  static Duration dur(const Tunabel::Music::Primitive<Counted>& atom) {
+    ++measured;
+    return atom.duration;
+  }
+  static Tunabel::Music::Primitive<Counted> none(const Duration& d) {
+    return Tunabel::Music::Atom<Counted>(d, std::nullopt);
+  }
+};
+
+namespace {
+
+TEST(MusicReverse, MeasuresEachAtomOnceHoweverDeepTheParallelsNest) {
+  // Parallel [Serial [eighth, Parallel [Serial [eighth, ...], quarter]], quarter], 100 deep.
+  using Counting = M::T<Counted>;
+  const auto atom = [](const D::T& d) {
+    return L::Primitive<M::Control>(M::Atom<Counted>(d, Counted{}));
+  };
+  const Counting quarter = atom(D::qn()), eighth = atom(D::en());
+  Counting m = quarter;
+  for (int i = 0; i < 100; ++i) m = L::Parallel(list({L::Serial(list({eighth, m})), quarter}));
+  measured = 0;
+  const Counting reversed = M::reverse(m);
+  EXPECT_EQ(measured, 201U);
+  EXPECT_EQ(M::dur(reversed), D::qn() + D::en() * D::T(100));
 }
 
 TEST(MusicTake, CutsAtTheDurationAndReadsNothingBeyondIt) {
@@ -277,6 +313,9 @@ TEST(MusicCut, OddTempoFactors) {
   EXPECT_EQ(show(stopped.second), show(tempo(0, rest(0))));
   Testing::expectFailure("Ratio.%: zero denominator", [&] { stopped.first.force(); });
   EXPECT_EQ(show(M::drop(D::qn(), tempo(0, a))), show(tempo(0, a)));
+  // Reversal measures only the children of a Parallel.
+  EXPECT_EQ(show(M::reverse(tempo(0, ser({a, b})))), show(tempo(0, ser({b, a}))));
+  Testing::expectFailure("Ratio.%: zero denominator", [] { M::reverse(par({tempo(0, a)})); });
 }
 
 TEST(MusicParallelCut, CutsToTheShorterOperand) {
