@@ -18,7 +18,6 @@
 // such trees get no further meaning, but every remainder (what is left of the cut point after an
 // element, the gap before a shorter part) stays a guarded subtraction.
 
-#include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
