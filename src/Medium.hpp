@@ -32,6 +32,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "Lazy/List.hpp"
 #include "Lazy/Value.hpp"
@@ -238,17 +239,25 @@ inline constexpr Detail::FoldList foldList{};
 
 namespace Detail {
 
+// foldBin with prim, serialPair, parallelPair and `empty`. Both pair builders need both operands,
+// so each composition's chain c1 +:+ (c2 +:+ ... (cn +:+ empty)) is built from its end in a loop
+// rather than by one call level per child.
 struct BinaryMediumFromAny {
   template <IsConstruct Target, IsC M>
   Target operator()(const Target& empty, const M& m) const {
-    return FoldBin{}([](const ElementOf<M>& x) { return Construct<Target>::prim(x); },
-                     [](const Lazy::Value<Target>& a, const Lazy::Value<Target>& b) {
-                       return Construct<Target>::serialPair(a.force(), b.force());
-                     },
-                     [](const Lazy::Value<Target>& a, const Lazy::Value<Target>& b) {
-                       return Construct<Target>::parallelPair(a.force(), b.force());
-                     },
-                     empty, m);
+    return C<M>::switchList(
+        [](const ElementOf<M>& x) { return Construct<Target>::prim(x); },
+        [&](const Lazy::List<M>& ms) { return chain(empty, ms, SerialPair{}); },
+        [&](const Lazy::List<M>& ms) { return chain(empty, ms, ParallelPair{}); }, m);
+  }
+
+  template <class Target, class M, class Pair>
+  Target chain(const Target& empty, const Lazy::List<M>& children, const Pair& pair) const {
+    std::vector<Target> converted;
+    for (const M& child : children) converted.push_back((*this)(empty, child));
+    Target result = empty;
+    for (auto it = converted.rbegin(); it != converted.rend(); ++it) result = pair(*it, result);
+    return result;
   }
 };
 

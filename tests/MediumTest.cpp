@@ -73,6 +73,15 @@ TEST(MediumConversions, BinaryMediumFromAnyClosesChainsWithTheGivenEmptyMedium) 
   EXPECT_EQ(Medium::binaryMediumFromAny(z, pser({})), z);
 }
 
+TEST(MediumConversions, BinaryMediumFromAnyConvertsLongCompositionsWithoutDeepRecursion) {
+  constexpr std::size_t n = 300000;
+  const Lazy::List<PlainInts> leaves = list(std::vector<PlainInts>(n, pleaf(1)));
+  const Ints serial = Medium::binaryMediumFromAny(ser({}), P::Serial(leaves));
+  EXPECT_EQ(Lazy::length(C::serialToList(serial)), n);
+  const Ints parallel = Medium::binaryMediumFromAny(ser({}), P::Parallel(leaves));
+  EXPECT_EQ(Lazy::length(C::parallelToList(parallel)), n + 1);  // the closing empty serial
+}
+
 const auto reversed = [](const auto& xs) {
   using X = typename std::decay_t<decltype(xs)>::iterator::value_type;
   const std::vector<X> v = Lazy::toVector(xs);
