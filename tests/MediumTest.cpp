@@ -47,13 +47,21 @@ TEST(MediumFolds, FoldListAndFoldBinOverThePlainTree) {
   }
 }
 
-TEST(MediumFolds, FoldListReadsOnlyWhatTheHandlersRead) {
+TEST(MediumFolds, FoldsReadOnlyWhatTheHandlersRead) {
   const PlainInts endless = P::Serial(Lazy::cycle(list({pleaf(1), pleaf(2)})));
   const auto first = [](const Lazy::List<int>& xs) { return xs.head(); };
   EXPECT_EQ(Medium::foldList([](int x) { return x; }, first, first, endless), 1);
   EXPECT_EQ(Medium::foldList([](int x) { return x; }, first, first,
                              pser({pleaf(5), P::Serial(poisoned<PlainInts>())})),
             5);
+  // foldBin reads a child only when its fold is forced, the first child of a composition too.
+  const PlainInts firstFails =
+      P::mapElements([](int x) { return x == 1 ? (Support::fatal("first child read"), 0) : x; },
+                     pser({pleaf(1), pleaf(2)}));
+  const auto restOnly = [](const Lazy::Value<int>&, const Lazy::Value<int>& b) {
+    return 10 * b.force() + 1;
+  };
+  EXPECT_EQ(Medium::foldBin([](int x) { return x; }, restOnly, restOnly, 0, firstFails), 11);
 }
 
 TEST(MediumConversions, ListMediumFromAnyKeepsEveryNode) {
