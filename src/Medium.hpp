@@ -32,6 +32,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "Lazy/List.hpp"
 #include "Lazy/Value.hpp"
@@ -170,18 +171,26 @@ struct BinFolder {
   R empty;
 
   static R fold(const std::shared_ptr<const BinFolder>& self, const M& m) {
-    const auto lazily = [&self](const M& x) {
-      return Lazy::Value<R>::delay([self, x] { return fold(self, x); });
-    };
-    return C<M>::switchBinary(
+    return C<M>::switchList(
         [&](const ElementOf<M>& x) -> R { return std::invoke(self->element, x); },
-        [&](const M& first, const M& rest) -> R {
-          return std::invoke(self->serial, lazily(first), lazily(rest));
-        },
-        [&](const M& first, const M& rest) -> R {
-          return std::invoke(self->parallel, lazily(first), lazily(rest));
-        },
-        self->empty, m);
+        [&](const Lazy::List<M>& children) -> R { return pairs<true>(self, children); },
+        [&](const Lazy::List<M>& children) -> R { return pairs<false>(self, children); }, m);
+  }
+
+  // A composition as switchBinary sees it, its first child and the composition of the others,
+  // walked on the child list itself: the first child is read only when its fold is forced.
+  template <bool IsSerial>
+  static R pairs(const std::shared_ptr<const BinFolder>& self, const Lazy::List<M>& children) {
+    const auto* cell = children.uncons();
+    if (!cell) return self->empty;
+    auto first =
+        Lazy::Value<R>::delay([self, head = cell->head] { return fold(self, head.force()); });
+    auto rest =
+        Lazy::Value<R>::delay([self, tail = cell->tail] { return pairs<IsSerial>(self, tail); });
+    if constexpr (IsSerial)
+      return std::invoke(self->serial, std::move(first), std::move(rest));
+    else
+      return std::invoke(self->parallel, std::move(first), std::move(rest));
   }
 };
 
@@ -238,17 +247,25 @@ inline constexpr Detail::FoldList foldList{};
 
 namespace Detail {
 
+// foldBin with prim, serialPair, parallelPair and `empty`. Both pair builders need both operands,
+// so each composition's chain c1 +:+ (c2 +:+ ... (cn +:+ empty)) is built from its end in a loop
+// rather than by one call level per child.
 struct BinaryMediumFromAny {
   template <IsConstruct Target, IsC M>
   Target operator()(const Target& empty, const M& m) const {
-    return FoldBin{}([](const ElementOf<M>& x) { return Construct<Target>::prim(x); },
-                     [](const Lazy::Value<Target>& a, const Lazy::Value<Target>& b) {
-                       return Construct<Target>::serialPair(a.force(), b.force());
-                     },
-                     [](const Lazy::Value<Target>& a, const Lazy::Value<Target>& b) {
-                       return Construct<Target>::parallelPair(a.force(), b.force());
-                     },
-                     empty, m);
+    return C<M>::switchList(
+        [](const ElementOf<M>& x) { return Construct<Target>::prim(x); },
+        [&](const Lazy::List<M>& ms) { return chain(empty, ms, SerialPair{}); },
+        [&](const Lazy::List<M>& ms) { return chain(empty, ms, ParallelPair{}); }, m);
+  }
+
+  template <class Target, class M, class Pair>
+  Target chain(const Target& empty, const Lazy::List<M>& children, const Pair& pair) const {
+    std::vector<Target> converted;
+    for (const M& child : children) converted.push_back((*this)(empty, child));
+    Target result = empty;
+    for (auto it = converted.rbegin(); it != converted.rend(); ++it) result = pair(*it, result);
+    return result;
   }
 };
 

@@ -47,13 +47,21 @@ TEST(MediumFolds, FoldListAndFoldBinOverThePlainTree) {
   }
 }
 
-TEST(MediumFolds, FoldListReadsOnlyWhatTheHandlersRead) {
+TEST(MediumFolds, FoldsReadOnlyWhatTheHandlersRead) {
   const PlainInts endless = P::Serial(Lazy::cycle(list({pleaf(1), pleaf(2)})));
   const auto first = [](const Lazy::List<int>& xs) { return xs.head(); };
   EXPECT_EQ(Medium::foldList([](int x) { return x; }, first, first, endless), 1);
   EXPECT_EQ(Medium::foldList([](int x) { return x; }, first, first,
                              pser({pleaf(5), P::Serial(poisoned<PlainInts>())})),
             5);
+  // foldBin reads a child only when its fold is forced, the first child of a composition too.
+  const PlainInts firstFails =
+      P::mapElements([](int x) { return x == 1 ? (Support::fatal("first child read"), 0) : x; },
+                     pser({pleaf(1), pleaf(2)}));
+  const auto restOnly = [](const Lazy::Value<int>&, const Lazy::Value<int>& b) {
+    return 10 * b.force() + 1;
+  };
+  EXPECT_EQ(Medium::foldBin([](int x) { return x; }, restOnly, restOnly, 0, firstFails), 11);
 }
 
 TEST(MediumConversions, ListMediumFromAnyKeepsEveryNode) {
@@ -71,6 +79,15 @@ TEST(MediumConversions, BinaryMediumFromAnyClosesChainsWithTheGivenEmptyMedium) 
   // Serial chains splice the empty serial composition away.
   EXPECT_EQ(Medium::binaryMediumFromAny(z, pser({pleaf(1), pleaf(2)})), ser({leaf(1), leaf(2)}));
   EXPECT_EQ(Medium::binaryMediumFromAny(z, pser({})), z);
+}
+
+TEST(MediumConversions, BinaryMediumFromAnyConvertsLongCompositionsWithoutDeepRecursion) {
+  constexpr std::size_t n = 300000;
+  const Lazy::List<PlainInts> leaves = list(std::vector<PlainInts>(n, pleaf(1)));
+  const Ints serial = Medium::binaryMediumFromAny(ser({}), P::Serial(leaves));
+  EXPECT_EQ(Lazy::length(C::serialToList(serial)), n);
+  const Ints parallel = Medium::binaryMediumFromAny(ser({}), P::Parallel(leaves));
+  EXPECT_EQ(Lazy::length(C::parallelToList(parallel)), n + 1);  // the closing empty serial
 }
 
 const auto reversed = [](const auto& xs) {

@@ -108,21 +108,32 @@ struct BinFolder {
   R empty;
 
   static R fold(const std::shared_ptr<const BinFolder>& self, const M& m) {
-    const auto lazily = [&self](const M& x) {
-      return Lazy::Value<R>::delay([self, x] { return fold(self, x); });
-    };
-    return C<M>::switchBinary(
+    return C<M>::switchList(
         [&](const ElementOf<M>& x) -> R { return std::invoke(self->element, x); },
-        [&](const M& first, const M& rest) -> R {
-          return std::invoke(self->serial, lazily(first), lazily(rest));
-        },
-        [&](const M& first, const M& rest) -> R {
-          return std::invoke(self->parallel, lazily(first), lazily(rest));
-        },
+        [&](const Lazy::List<M>& children) -> R { return pairs<true>(self, children); },
+        [&](const Lazy::List<M>& children) -> R { return pairs<false>(self, children); },
         [&](const ControlOf<M>& value, const M& subtree) -> R {
-          return std::invoke(self->control, value, lazily(subtree));
+          return std::invoke(self->control, value, Lazy::Value<R>::delay([self, subtree] {
+                               return fold(self, subtree);
+                             }));
         },
-        self->empty, m);
+        m);
+  }
+
+  // A composition as switchBinary sees it, its first child and the composition of the others,
+  // walked on the child list itself: the first child is read only when its fold is forced.
+  template <bool IsSerial>
+  static R pairs(const std::shared_ptr<const BinFolder>& self, const Lazy::List<M>& children) {
+    const auto* cell = children.uncons();
+    if (!cell) return self->empty;
+    auto first =
+        Lazy::Value<R>::delay([self, head = cell->head] { return fold(self, head.force()); });
+    auto rest =
+        Lazy::Value<R>::delay([self, tail = cell->tail] { return pairs<IsSerial>(self, tail); });
+    if constexpr (IsSerial)
+      return std::invoke(self->serial, std::move(first), std::move(rest));
+    else
+      return std::invoke(self->parallel, std::move(first), std::move(rest));
   }
 };
 

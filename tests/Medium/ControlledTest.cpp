@@ -87,6 +87,14 @@ TEST(ControlledFolds, UnreadChildrenAreNeverFolded) {
           [](const Lazy::Value<int>& a, const Lazy::Value<int>&) { return a.force(); }, control, 0,
           endless),
       1);
+  // foldBin reads a child only when its fold is forced, the first child of a composition too.
+  const Ints firstFails =
+      C::mapElements([](int x) { return x == 1 ? (Support::fatal("first child read"), 0) : x; },
+                     ser({leaf(1), leaf(2)}));
+  const auto restOnly = [](const Lazy::Value<int>&, const Lazy::Value<int>& b) {
+    return 10 * b.force() + 1;
+  };
+  EXPECT_EQ(Medium::Controlled::foldBin(element, restOnly, restOnly, control, 0, firstFails), 11);
   // The first failing read surfaces.
   EXPECT_THROW(Medium::Controlled::foldList(element, sum, sum, control, ser({leaf(7), failing})),
                Support::Failure);

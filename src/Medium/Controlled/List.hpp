@@ -32,6 +32,7 @@
 #include "Medium/Plain/List.hpp"
 #include "Medium/Temporal.hpp"
 #include "Support/Order.hpp"
+#include "Support/Release.hpp"
 #include "Text/Show.hpp"
 
 namespace Medium::Controlled::List {
@@ -72,6 +73,12 @@ class T {
   // The tree of one node; the node kinds below (`Serial(children)`, ...) read better.
   explicit T(Node<Ctl, Elem> node)
       : node_(std::make_shared<const Node<Ctl, Elem>>(std::move(node))) {}
+  T(const T&) = default;
+  T(T&&) noexcept = default;
+  T& operator=(const T&) = default;
+  T& operator=(T&&) noexcept = default;
+  // Deep nesting is released in a loop.
+  ~T() { Support::release(node_); }
 
   // The top node, for callers that match on its kind (variant index = kind number).
   const Node<Ctl, Elem>& node() const { return *node_; }

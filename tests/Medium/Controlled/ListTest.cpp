@@ -399,4 +399,14 @@ TEST(ControlledLarge, AMillionChildren) {
   EXPECT_EQ(C::foldl([](long acc, const Span&) { return acc + 1; }, 0L, chainedRight), n);
 }
 
+// Nesting a million levels deep, through child lists and control nodes alike: walked for its
+// elements and destroyed without deep recursion.
+TEST(ControlledLarge, AMillionLevelsDeep) {
+  Ints deep = leaf(7);
+  for (int level = 0; level < 1000000; ++level) deep = level % 2 ? ser({deep}) : ctl(level, deep);
+  EXPECT_EQ(C::foldl1([](int a, int b) { return a + b; }, deep), 7);
+  deep = leaf(0);
+  EXPECT_EQ(deep, leaf(0));
+}
+
 }  // namespace

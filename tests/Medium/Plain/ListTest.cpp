@@ -118,4 +118,12 @@ TEST(PlainElements, FoldsMapsAndTraversal) {
   EXPECT_EQ(traversed, pser({pleaf(-1), ppar({pleaf(-2), pser({})}), pleaf(-3)}));
 }
 
+TEST(PlainLarge, AMillionLevelsDeepAreWalkedAndDestroyedInALoop) {
+  PlainInts deep = pleaf(7);
+  for (int level = 0; level < 1000000; ++level) deep = level % 2 ? pser({deep}) : ppar({deep});
+  EXPECT_EQ(P::foldr1([](int a, int b) { return a + b; }, deep), 7);
+  deep = pleaf(0);
+  EXPECT_EQ(deep, pleaf(0));
+}
+
 }  // namespace
