@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,12 +88,14 @@ void showConstructor(int precedence, std::string_view name, Sink& sink, const Fi
 template <class Range>
 void showList(const Range& items, Sink& sink) {
   sink.put('[');
-  bool first = true;
-  for (const auto& item : items) {
-    if (sink.full()) return;
+  auto it = std::ranges::begin(items);
+  const auto end = std::ranges::end(items);
+  // The sink is checked before each step, so a full sink reads no further element.
+  for (bool first = true; !sink.full() && it != end; first = false) {
     if (!first) sink.put(',');
-    first = false;
-    showsPrec(0, item, sink);
+    showsPrec(0, *it, sink);
+    if (sink.full()) return;
+    ++it;
   }
   sink.put(']');
 }

@@ -124,6 +124,8 @@ TEST(LazyList, ShowsAsListAndEndlessListsToALimit) {
   EXPECT_EQ(Text::show(List<int>::fromVector({1, -2, 3})), "[1,-2,3]");
   EXPECT_EQ(Text::show(List<int>()), "[]");
   EXPECT_EQ(Text::showPrefix(naturalsFrom(0, std::make_shared<int>(0)), 12), "[0,1,2,3,4,5");
+  // A limit reached right after an element reads no further cell.
+  EXPECT_EQ(Text::showPrefix(List<int>::cons(1, poisoned()), 2), "[1");
 }
 
 Ints poisonedInts() {
