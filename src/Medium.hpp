@@ -163,6 +163,24 @@ struct ListFolder {
   }
 };
 
+// A composition as switchBinary sees it, its first child and the composition of the others,
+// walked on the child list itself: the first child is read only when its fold is forced. Shared by
+// the binary folds of plain and controlled media (`Folder::fold` folds one medium).
+template <bool IsSerial, class Folder, class M>
+auto foldPairs(const std::shared_ptr<const Folder>& self, const Lazy::List<M>& children) {
+  using R = std::remove_cvref_t<decltype(self->empty)>;
+  const auto* cell = children.uncons();
+  if (!cell) return self->empty;
+  auto first =
+      Lazy::Value<R>::delay([self, head = cell->head] { return Folder::fold(self, head.force()); });
+  auto rest =
+      Lazy::Value<R>::delay([self, tail = cell->tail] { return foldPairs<IsSerial>(self, tail); });
+  if constexpr (IsSerial)
+    return R(std::invoke(self->serial, std::move(first), std::move(rest)));
+  else
+    return R(std::invoke(self->parallel, std::move(first), std::move(rest)));
+}
+
 template <class R, class M, class E, class S, class P>
 struct BinFolder {
   E element;
@@ -173,24 +191,13 @@ struct BinFolder {
   static R fold(const std::shared_ptr<const BinFolder>& self, const M& m) {
     return C<M>::switchList(
         [&](const ElementOf<M>& x) -> R { return std::invoke(self->element, x); },
-        [&](const Lazy::List<M>& children) -> R { return pairs<true>(self, children); },
-        [&](const Lazy::List<M>& children) -> R { return pairs<false>(self, children); }, m);
-  }
-
-  // A composition as switchBinary sees it, its first child and the composition of the others,
-  // walked on the child list itself: the first child is read only when its fold is forced.
-  template <bool IsSerial>
-  static R pairs(const std::shared_ptr<const BinFolder>& self, const Lazy::List<M>& children) {
-    const auto* cell = children.uncons();
-    if (!cell) return self->empty;
-    auto first =
-        Lazy::Value<R>::delay([self, head = cell->head] { return fold(self, head.force()); });
-    auto rest =
-        Lazy::Value<R>::delay([self, tail = cell->tail] { return pairs<IsSerial>(self, tail); });
-    if constexpr (IsSerial)
-      return std::invoke(self->serial, std::move(first), std::move(rest));
-    else
-      return std::invoke(self->parallel, std::move(first), std::move(rest));
+        [&](const Lazy::List<M>& children) -> R {
+          return Medium::Detail::foldPairs<true>(self, children);
+        },
+        [&](const Lazy::List<M>& children) -> R {
+          return Medium::Detail::foldPairs<false>(self, children);
+        },
+        m);
   }
 };
 

@@ -110,30 +110,18 @@ struct BinFolder {
   static R fold(const std::shared_ptr<const BinFolder>& self, const M& m) {
     return C<M>::switchList(
         [&](const ElementOf<M>& x) -> R { return std::invoke(self->element, x); },
-        [&](const Lazy::List<M>& children) -> R { return pairs<true>(self, children); },
-        [&](const Lazy::List<M>& children) -> R { return pairs<false>(self, children); },
+        [&](const Lazy::List<M>& children) -> R {
+          return Medium::Detail::foldPairs<true>(self, children);
+        },
+        [&](const Lazy::List<M>& children) -> R {
+          return Medium::Detail::foldPairs<false>(self, children);
+        },
         [&](const ControlOf<M>& value, const M& subtree) -> R {
           return std::invoke(self->control, value, Lazy::Value<R>::delay([self, subtree] {
                                return fold(self, subtree);
                              }));
         },
         m);
-  }
-
-  // A composition as switchBinary sees it, its first child and the composition of the others,
-  // walked on the child list itself: the first child is read only when its fold is forced.
-  template <bool IsSerial>
-  static R pairs(const std::shared_ptr<const BinFolder>& self, const Lazy::List<M>& children) {
-    const auto* cell = children.uncons();
-    if (!cell) return self->empty;
-    auto first =
-        Lazy::Value<R>::delay([self, head = cell->head] { return fold(self, head.force()); });
-    auto rest =
-        Lazy::Value<R>::delay([self, tail = cell->tail] { return pairs<IsSerial>(self, tail); });
-    if constexpr (IsSerial)
-      return std::invoke(self->serial, std::move(first), std::move(rest));
-    else
-      return std::invoke(self->parallel, std::move(first), std::move(rest));
   }
 };
 
