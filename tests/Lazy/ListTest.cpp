@@ -8,17 +8,13 @@
 
 #include "Lazy/Show.hpp"
 #include "Testing/Failure.hpp"
+#include "Testing/Poisoned.hpp"
 
 namespace {
 
 using Lazy::List;
 using Testing::expectFailure;
 using Ints = Lazy::List<int>;
-
-// A list that fails when its first cell is read.
-List<int> poisoned() {
-  return List<int>::delay([]() -> List<int> { Support::fatal("poisoned cell read"); });
-}
 
 // 0, 1, 2, ... without end, counting evaluated cells.
 List<int> naturalsFrom(int n, std::shared_ptr<int> evaluations) {
@@ -50,7 +46,8 @@ TEST(LazyList, HeadsAreLazy) {
 }
 
 TEST(LazyList, AppendReadsTheRightOperandOnlyPastTheLeft) {
-  const auto xs = Lazy::append(List<int>::fromVector({1, 2}), poisoned());
+  const auto xs =
+      Lazy::append(List<int>::fromVector({1, 2}), Testing::poisoned<int>("poisoned cell read"));
   EXPECT_EQ(xs.head(), 1);
   EXPECT_EQ(xs.tail().head(), 2);
   expectFailure("poisoned cell read", [&] { (void)xs.tail().tail().isEmpty(); });
@@ -125,11 +122,8 @@ TEST(LazyList, ShowsAsListAndEndlessListsToALimit) {
   EXPECT_EQ(Text::show(List<int>()), "[]");
   EXPECT_EQ(Text::showPrefix(naturalsFrom(0, std::make_shared<int>(0)), 12), "[0,1,2,3,4,5");
   // A limit reached right after an element reads no further cell.
-  EXPECT_EQ(Text::showPrefix(List<int>::cons(1, poisoned()), 2), "[1");
-}
-
-Ints poisonedInts() {
-  return Ints::delay([]() -> Ints { Support::fatal("poisoned"); });
+  EXPECT_EQ(Text::showPrefix(List<int>::cons(1, Testing::poisoned<int>("poisoned cell read")), 2),
+            "[1");
 }
 
 Ints range(int from, int to) {
@@ -139,9 +133,9 @@ Ints range(int from, int to) {
 }
 
 TEST(LazyAppend, ReadsTheBackOnlyAfterTheFront) {
-  const Ints joined = Lazy::append(Lazy::cycle(range(0, 2)), poisonedInts());
+  const Ints joined = Lazy::append(Lazy::cycle(range(0, 2)), Testing::poisoned<int>());
   EXPECT_EQ(Lazy::toVector(Lazy::take(5, joined)), (std::vector<int>{0, 1, 0, 1, 0}));
-  const Ints finite = Lazy::append(range(0, 2), poisonedInts());
+  const Ints finite = Lazy::append(range(0, 2), Testing::poisoned<int>());
   EXPECT_EQ(finite.head(), 0);
   EXPECT_THROW(Lazy::toVector(finite), Support::Failure);
   EXPECT_THROW(Lazy::toVector(finite), Support::Failure);  // fails again the same way

@@ -9,7 +9,7 @@
 #include "Medium/Controlled/List.hpp"
 #include "Medium/Plain/List.hpp"
 #include "Medium/Temporal.hpp"
-#include "Support/Fatal.hpp"
+#include "Testing/Poisoned.hpp"
 #include "Text/Show.hpp"
 #include "Tunabel/Basic/Duration.hpp"
 
@@ -53,11 +53,7 @@ Lazy::List<X> list(std::initializer_list<X> xs) {
   return Lazy::List<X>::fromRange(xs);
 }
 
-// A list that fails as soon as it is read.
-template <class X>
-Lazy::List<X> poisoned() {
-  return Lazy::List<X>::delay([]() -> Lazy::List<X> { Support::fatal("poisoned"); });
-}
+using Testing::poisoned;
 
 namespace C = Medium::Controlled::List;
 namespace P = Medium::Plain::List;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Support/Fatal.hpp"
+#include "Testing/Failure.hpp"
 
 namespace {
 
@@ -20,14 +21,7 @@ namespace GM = Midi::GeneralMidi;
 using GM::Drum;
 using GM::Instrument;
 
-std::string failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Support::Failure& failure) {
-    return failure.what();
-  }
-  return "no failure";
-}
+using Testing::failureOf;
 
 // Capitalised words of the name run together, punctuation and blanks dropped.
 std::string oneWord(std::string_view name) {

@@ -20,3 +20,18 @@ void expectFailure(const std::string& message, Action&& action) {
 }
 
 }  // namespace Testing
+
+namespace Testing {
+
+// The message an action fails with, or "no failure": for tables of failing cases.
+template <class Action>
+std::string failureOf(Action&& action) {
+  try {
+    action();
+  } catch (const Support::Failure& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+
+}  // namespace Testing

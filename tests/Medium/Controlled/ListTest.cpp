@@ -8,6 +8,7 @@
 #include "Lazy/Show.hpp"
 #include "Medium/Fixture.hpp"
 #include "Support/Order.hpp"
+#include "Testing/Failure.hpp"
 #include "Text/Show.hpp"
 
 namespace {
@@ -283,18 +284,8 @@ TEST(ControlledElements, FoldsWithoutStartNeedAnElement) {
   EXPECT_EQ(C::foldl1(counted, leaf(8)), 8);
   EXPECT_EQ(calls, 0);
   for (const Ints& empty : {ctl(1, ser({})), ser({par({}), ser({})})}) {
-    try {
-      C::foldr1(counted, empty);
-      ADD_FAILURE();
-    } catch (const Support::Failure& e) {
-      EXPECT_STREQ(e.what(), "foldr1: empty structure");
-    }
-    try {
-      C::foldl1(counted, empty);
-      ADD_FAILURE();
-    } catch (const Support::Failure& e) {
-      EXPECT_STREQ(e.what(), "foldl1: empty structure");
-    }
+    Testing::expectFailure("foldr1: empty structure", [&] { C::foldr1(counted, empty); });
+    Testing::expectFailure("foldl1: empty structure", [&] { C::foldl1(counted, empty); });
   }
 }
 

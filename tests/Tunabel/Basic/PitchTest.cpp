@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "Support/Fatal.hpp"
+#include "Testing/Failure.hpp"
 
 namespace Tunabel::Basic::Pitch {
 void PrintTo(Class c, std::ostream* os) {
@@ -27,15 +28,7 @@ using enum Class;
 constexpr std::int32_t int32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t int32Min = std::numeric_limits<std::int32_t>::min();
 
-template <class F>
-std::string failureOf(F f) {
-  try {
-    f();
-  } catch (const Support::Failure& e) {
-    return e.what();
-  }
-  return "no failure";
-}
+using Testing::failureOf;
 
 std::vector<Class> every() {
   std::vector<Class> all;

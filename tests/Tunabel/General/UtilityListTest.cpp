@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -14,6 +13,8 @@
 #include "Random/Generator.hpp"
 #include "Ratio/Rational.hpp"
 #include "Support/Fatal.hpp"
+#include "Testing/Failure.hpp"
+#include "Testing/Poisoned.hpp"
 
 namespace {
 
@@ -31,11 +32,6 @@ List<char> chars(const std::string& text) {
 
 // A list cell that fails when it is read: shows what an operation leaves alone.
 template <class T>
-List<T> poison() {
-  return List<T>::delay([]() -> List<T> { Support::fatal("poisoned cell"); });
-}
-
-template <class T>
 Lazy::Value<T> poisonedValue() {
   return Lazy::Value<T>::delay([]() -> T { Support::fatal("poisoned value"); });
 }
@@ -43,7 +39,7 @@ Lazy::Value<T> poisonedValue() {
 // `items` followed by a poisoned cell.
 template <class T>
 List<T> thenPoison(std::vector<T> items) {
-  return Lazy::append(list(std::move(items)), poison<T>());
+  return Lazy::append(list(std::move(items)), Testing::poisoned<T>("poisoned cell"));
 }
 
 template <class T>
@@ -58,15 +54,6 @@ std::vector<std::string> texts(const List<List<char>>& pieces) {
     out.emplace_back(cs.begin(), cs.end());
   }
   return out;
-}
-
-void expectFailure(const std::function<void()>& run, const std::string& message) {
-  try {
-    run();
-    ADD_FAILURE() << "expected the failure \"" << message << "\"";
-  } catch (const Support::Failure& e) {
-    EXPECT_EQ(e.what(), message);
-  }
 }
 
 TEST(Translate, ReplacesKeysAndKeepsOtherElements) {
@@ -85,15 +72,17 @@ TEST(Translate, ReplacesKeysAndKeepsOtherElements) {
 
 TEST(Translate, ChecksTheLengthsBeforeTheFirstElement) {
   constexpr auto message = "translate: lists must have equal lengths";
-  expectFailure([] { U::translate(list<int>({1}), list<int>({}), list<int>({})).isEmpty(); },
-                message);
+  Testing::expectFailure(
+      message, [] { U::translate(list<int>({1}), list<int>({}), list<int>({})).isEmpty(); });
   // Neither xs nor any key or value is read before the check.
   List<int> keys = List<int>::cons(poisonedValue<int>(), List<int>());
-  expectFailure([&] { U::translate(keys, list<int>({}), poison<int>()).isEmpty(); }, message);
+  Testing::expectFailure(message, [&] {
+    U::translate(keys, list<int>({}), Testing::poisoned<int>("poisoned cell")).isEmpty();
+  });
   // An endless list against a finite one fails instead of counting forever.
-  expectFailure(
-      [] { U::translate(Lazy::cycle(list<int>({1})), list<int>({1}), list<int>({1})).isEmpty(); },
-      message);
+  Testing::expectFailure(message, [] {
+    U::translate(Lazy::cycle(list<int>({1})), list<int>({1}), list<int>({1})).isEmpty();
+  });
 }
 
 TEST(Translate, StreamsAnEndlessList) {
@@ -126,7 +115,8 @@ TEST(ZipWithMatch, DeliversTheEarlierPairsBeforeFailing) {
     const auto zipped = shorterFirst ? U::zipWithMatch(plus, shorter, longer)
                                      : U::zipWithMatch(plus, longer, shorter);
     EXPECT_EQ(zipped.head(), 2);
-    expectFailure([&] { zipped.tail().isEmpty(); }, "zipWithMatch: lengths of lists differ");
+    Testing::expectFailure("zipWithMatch: lengths of lists differ",
+                           [&] { zipped.tail().isEmpty(); });
   }
   // f is applied only to the pairs that are read.
   const auto pairs = U::zipWithMatch(plus, List<int>::cons(poisonedValue<int>(), list<int>({2})),
@@ -151,7 +141,8 @@ TEST(ZipWithMatch3, FailsAtTheFirstStepWhereSomeListsHaveEnded) {
   for (const auto& c : cases) {
     const auto zipped = U::zipWithMatch3(sum, c.xs, c.ys, c.zs);
     EXPECT_EQ(zipped.head(), 3);
-    expectFailure([&] { zipped.tail().isEmpty(); }, "zipWithMatch3: lengths of lists differ");
+    Testing::expectFailure("zipWithMatch3: lengths of lists differ",
+                           [&] { zipped.tail().isEmpty(); });
   }
 }
 
@@ -175,7 +166,7 @@ TEST(FlattenTuples, GivesTheComponentsTupleAfterTuple) {
 TEST(FlattenTuples, ReadsOnlyTheTuplesNeeded) {
   const auto flat = U::flattenTuples3(thenPoison<std::tuple<int, int, int>>({{1, 2, 3}}));
   EXPECT_EQ(firsts(3, flat), (std::vector<int>{1, 2, 3}));
-  expectFailure([&] { firsts(4, flat); }, "poisoned cell");
+  Testing::expectFailure("poisoned cell", [&] { firsts(4, flat); });
 }
 
 // The coins drawn by hand, one draw from 0 to 1 per element.
@@ -235,7 +226,7 @@ TEST(Foldrf, AppliesGToTheLastElementAndFToTheOthers) {
   const auto g = [](char x) { return "g" + std::string(1, x); };
   EXPECT_EQ(U::foldrf(f, g, chars("a")), "ga");
   EXPECT_EQ(U::foldrf(f, g, chars("abc")), "fa(fb(gc))");
-  expectFailure([&] { U::foldrf(f, g, chars("")); }, "foldrf: list must be non-empty");
+  Testing::expectFailure("foldrf: list must be non-empty", [&] { U::foldrf(f, g, chars("")); });
 }
 
 TEST(Foldrf, FoldsALongListWithoutDeepeningTheStack) {
@@ -264,7 +255,7 @@ TEST(SplitBy, ReadsOnlyWhatThePiecesReadNeed) {
   // The first piece ends at the next cut without touching what follows.
   const auto pieces = U::splitBy(isX, thenPoison<char>({'a', 'b', 'x'}));
   EXPECT_EQ(Lazy::toVector(pieces.head()), (std::vector<char>{'a', 'b'}));
-  expectFailure([&] { Lazy::toVector(pieces.tail().head()); }, "poisoned cell");
+  Testing::expectFailure("poisoned cell", [&] { Lazy::toVector(pieces.tail().head()); });
   // An endless piece can be read from its beginning, and endless input gives pieces on demand.
   EXPECT_EQ(firsts(4, U::splitBy(isX, Lazy::cycle(chars("ab"))).head()),
             (std::vector<char>{'a', 'b', 'a', 'b'}));

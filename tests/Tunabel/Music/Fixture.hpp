@@ -8,6 +8,7 @@
 
 #include "Lazy/List.hpp"
 #include "Support/Fatal.hpp"
+#include "Testing/Poisoned.hpp"
 #include "Tunabel/Music.hpp"
 
 namespace MusicTest {
@@ -25,11 +26,7 @@ inline Music rest(const D::T& d) {
   return M::rest<int>(d);
 }
 
-// A list that fails with "poisoned" as soon as it is read.
-template <class X>
-Lazy::List<X> poisoned() {
-  return Lazy::List<X>::delay([]() -> Lazy::List<X> { Support::fatal("poisoned"); });
-}
+using Testing::poisoned;
 
 // The children of a Serial or Parallel node (the first `limit` of them).
 template <class Note>
