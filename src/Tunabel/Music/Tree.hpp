@@ -31,12 +31,12 @@ template <>
 struct Medium::Temporal::Control<Tunabel::Music::Control> {
   static Duration controlDur(const Tunabel::Music::Control& control, const Duration& inside) {
     if (const auto* tempo = std::get_if<Tunabel::Music::Control::Tempo>(&control))
-      return Duration::unchecked(inside.toNumber() / tempo->factor);
+      return Duration::unchecked(inside.toNumber() / tempo->factor());
     return inside;
   }
   static Duration anticontrolDur(const Tunabel::Music::Control& control, const Duration& outside) {
     if (const auto* tempo = std::get_if<Tunabel::Music::Control::Tempo>(&control))
-      return Duration::unchecked(outside.toNumber() * tempo->factor);
+      return Duration::unchecked(outside.toNumber() * tempo->factor());
     return outside;
   }
 };

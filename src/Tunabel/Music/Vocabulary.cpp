@@ -25,6 +25,8 @@ void showForm(int precedence, const Sum& value, const std::array<std::string_vie
       [&](const auto& form) {
         if constexpr (std::is_empty_v<std::decay_t<decltype(form)>>) {
           sink.put(name);
+        } else if constexpr (std::is_same_v<std::decay_t<decltype(form)>, Music::Control::Tempo>) {
+          showConstructor(precedence, name, sink, form.factor());
         } else {
           const auto& [field] = form;
           showConstructor(precedence, name, sink, field);

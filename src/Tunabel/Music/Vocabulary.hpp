@@ -20,6 +20,7 @@
 #include <utility>
 #include <variant>
 
+#include "Lazy/Value.hpp"
 #include "Ratio/Rational.hpp"
 #include "Text/Show.hpp"
 #include "Tunabel/Basic/Duration.hpp"
@@ -230,11 +231,21 @@ struct PhraseAttribute : std::variant<Dyn, Tmp, Art, Orn> {
 // The forms of `Control`, reached as `Control::Tempo` and so on: their names would clash with the
 // phrase tempo `Tempo` at namespace level.
 namespace ControlForm {
-// The enclosed music plays `factor` times as fast: its durations are divided by it.
-struct Tempo {
-  explicit Tempo(Ratio::Rational factor) : factor(std::move(factor)) {}
-  Ratio::Rational factor;
-  friend auto operator<=>(const Tempo&, const Tempo&) = default;
+// The enclosed music plays `factor()` times as fast: its durations are divided by it. The factor
+// may be a deferred computation (a quotient of two note values), which then runs, and fails, only
+// when the factor is first read: by a duration, a comparison or the text form.
+class Tempo {
+ public:
+  explicit Tempo(Ratio::Rational factor) : factor_(std::move(factor)) {}
+  explicit Tempo(Lazy::Value<Ratio::Rational> factor) : factor_(std::move(factor)) {}
+  const Ratio::Rational& factor() const { return factor_.force(); }
+  friend bool operator==(const Tempo& a, const Tempo& b) { return a.factor() == b.factor(); }
+  friend std::strong_ordering operator<=>(const Tempo& a, const Tempo& b) {
+    return a.factor() <=> b.factor();
+  }
+
+ private:
+  Lazy::Value<Ratio::Rational> factor_;
 };
 // The enclosed notes are shifted by `semitones`.
 struct Transpose {
