@@ -7,7 +7,9 @@
 // Times need `+`, `-` (of a smaller from a larger), `<`, and a default value that is zero. Sums
 // are taken left to right in list order, so results are reproducible bit for bit.
 
+#include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -68,21 +70,45 @@ struct Delay {
   }
 };
 
+template <class List>
+struct ListTypes;
+template <class T, class B>
+struct ListTypes<Padded<T, B>> {
+  using Time = T;
+  using Body = B;
+};
+
 struct Concat {
   // The lists one after another: the time between two bodies is the sum of every time between
   // them (a trailing time, whole lists without bodies, a leading time). A list is read only when
   // the previous one has ended, and a time only when a body after it, or the end, is read.
   template <class Time, class Body>
   Padded<Time, Body> operator()(Lazy::List<Padded<Time, Body>> lists) const {
-    return step<Time, Body>(std::nullopt, Padded<Time, Body>(), std::move(lists), false);
+    return (*this)(std::move(lists), Identity{});
+  }
+
+  // The same over the lists that `project` reads from the items.
+  template <class Item, class Project, class List = std::decay_t<std::invoke_result_t<Project, const Item&>>,
+            class Time = typename ListTypes<List>::Time, class Body = typename ListTypes<List>::Body>
+  Padded<Time, Body> operator()(Lazy::List<Item> items, Project project) const {
+    return step<Time, Body>(std::nullopt, Padded<Time, Body>(), std::move(items), std::move(project),
+                            false);
   }
 
  private:
-  template <class Time, class Body>
+  struct Identity {
+    template <class X>
+    const X& operator()(const X& x) const {
+      return x;
+    }
+  };
+
+  template <class Time, class Body, class Item, class Project>
   static Padded<Time, Body> step(std::optional<Time> carry, Padded<Time, Body> current,
-                                 Lazy::List<Padded<Time, Body>> rest, bool active) {
+                                 Lazy::List<Item> rest, Project project, bool active) {
     return Padded<Time, Body>::delay([carry = std::move(carry), current = std::move(current),
-                                      rest = std::move(rest), active]() mutable {
+                                      rest = std::move(rest), project = std::move(project),
+                                      active]() mutable {
       std::vector<Lazy::Value<Time>> pending;  // times of ended lists, not yet needed
       for (;;) {
         if (active) {
@@ -91,7 +117,7 @@ struct Concat {
           if (const auto* timed = std::get_if<Timed<Time, Body>>(&cell)) {
             if (!pending.empty()) carry = sum(carry, pending);
             return consBody(plus(carry, timed->delay), timed->body,
-                            step<Time, Body>(std::nullopt, c->tail, std::move(rest), true));
+                            step<Time, Body>(std::nullopt, c->tail, std::move(rest), project, true));
           }
           pending.push_back(std::get<Trailing<Time>>(cell).time);
           active = false;
@@ -105,8 +131,8 @@ struct Concat {
                 return sum(carry, pending);
               }));
         }
-        current = next->head.force();
-        rest = Lazy::List<Padded<Time, Body>>(next->tail);
+        current = std::invoke(project, next->head.force());
+        rest = Lazy::List<Item>(next->tail);
         active = true;
       }
     });
@@ -186,6 +212,28 @@ struct CatMaybes {
   }
 };
 
+struct PresentBodies {
+  // The present bodies with their delays (the time before an absent body added to the time after
+  // it); the trailing time is dropped unread.
+  template <class Time, class Body>
+  Relative<Time, Body> operator()(Padded<Time, std::optional<Body>> xs) const {
+    return Relative<Time, Body>::delay([xs = std::move(xs)]() mutable -> Relative<Time, Body> {
+      std::optional<Time> carry;
+      for (;;) {
+        const auto* c = xs.uncons();
+        const auto* timed = std::get_if<Timed<Time, std::optional<Body>>>(&c->head.force());
+        if (!timed) return {};
+        Time delay = plus(carry, timed->delay);
+        if (timed->body)
+          return Relative<Time, Body>::cons(Timed<Time, Body>{std::move(delay), *timed->body},
+                                            PresentBodies{}(c->tail));
+        carry = std::move(delay);
+        xs = Padded<Time, std::optional<Body>>(c->tail);
+      }
+    });
+  }
+};
+
 struct DropTrailing {
   // The bodies with their delays; the trailing time is dropped unread.
   template <class Time, class Body>
@@ -246,6 +294,7 @@ inline constexpr Detail::Delay delay{};
 inline constexpr Detail::Concat concat{};
 inline constexpr Detail::Merge merge{};
 inline constexpr Detail::CatMaybes catMaybes{};
+inline constexpr Detail::PresentBodies presentBodies{};  // catMaybes, then dropTrailing
 inline constexpr Detail::DropTrailing dropTrailing{};
 inline constexpr Detail::Pad pad{};
 inline constexpr Detail::MapBodies mapBodies{};

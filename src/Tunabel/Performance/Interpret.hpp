@@ -66,15 +66,20 @@ struct Interpreter {
               length};
     // The player runs when the note's first event is read.
     Padded padded = Padded::delay([c, d = atom.duration, n = *atom.note, length] {
-      return EventList::pad(
-          EventList::Relative<Time, Body>(Lazy::map(
-              [](const EventList::Timed<Time, Ev>& e) {
-                return EventList::Timed<Time, Body>{e.delay, e.body};
-              },
-              c.contextPlayer().playNote()(c, d, n))),
-          length);
+      return played(c.contextPlayer().playNote()(c, d, n), length);
     });
     return {std::move(padded), std::move(length)};
+  }
+
+  // The player's events as present bodies, then the note's length.
+  static Padded played(T<Time, Dyn, Note> events, Lazy::Value<Time> length) {
+    const auto* cell = events.uncons();
+    if (!cell) return EventList::pause<Body>(std::move(length));
+    const auto& e = cell->head.force();
+    return EventList::Detail::consBody<Time, Body>(
+        e.delay, e.body, Padded::delay([rest = cell->tail, length = std::move(length)] {
+          return played(rest, length);
+        }));
   }
 
   // The children's results, each computed when first read.
@@ -88,14 +93,6 @@ struct Interpreter {
     });
   }
 
-  static Lazy::List<Padded> paddedOf(Lazy::List<Result> rs) {
-    return Lazy::List<Padded>::delay([rs = std::move(rs)]() -> Lazy::List<Padded> {
-      const auto* cell = rs.uncons();
-      if (!cell) return {};
-      return Lazy::List<Padded>::cons(cell->head.force().padded, paddedOf(cell->tail));
-    });
-  }
-
   static Result serial(const Map& map, const Lazy::List<Tree>& children, const Ctx& c) {
     Lazy::List<Result> rs = results(map, children, c);
     Lazy::Value<Time> duration = Lazy::Value<Time>::delay([rs] {
@@ -103,7 +100,7 @@ struct Interpreter {
       for (const Result& r : rs) sum = sum + r.duration.force();
       return sum;
     });
-    return {EventList::concat(paddedOf(std::move(rs))), std::move(duration)};
+    return {EventList::concat(std::move(rs), &Result::padded), std::move(duration)};
   }
 
   static Result parallel(const Map& map, const Lazy::List<Tree>& children, const Ctx& c) {
@@ -126,8 +123,8 @@ struct Interpreter {
     switch (control.index()) {
       case 0: {
         Lazy::Value<Time> dur = Lazy::Value<Time>::delay(
-            [factor = std::get<0>(control).factor, outer = c.deferredDur()] {
-              return divided(outer.force(), factor);
+            [tempo = std::get<0>(control), outer = c.deferredDur()] {
+              return divided(outer.force(), tempo.factor());
             });
         return run(map, sub, Ctx(std::move(dur), c.deferredPlayer(), c.deferredTranspose(),
                                  c.deferredDynamics()));
@@ -181,25 +178,29 @@ PerformanceMonad<Time, Dyn, Note> monadFromMusic(PlayerMap<Time, Dyn, Note> map,
   };
 }
 
+namespace Detail {
+template <class Time, class Dyn, class Note>
+PaddedOptional<Time, Dyn, Note> run(PlayerMap<Time, Dyn, Note> map,
+                                    const Context<Time, Dyn, Note>& context, Music::T<Note> music) {
+  const Music::T<Note> held = std::move(music);  // released here: the walk holds what it needs
+  return Interpreter<Time, Dyn, Note>::run(map, held, context).padded;
+}
+}  // namespace Detail
+
 // The padded performance of the music, rest markers removed (a marker's time moves into the
 // following time); the trailing time lasts to the end of the music.
 template <class Time, class Dyn, class Note>
 PaddedPerformance<Time, Dyn, Note> paddedFromMusic(PlayerMap<Time, Dyn, Note> map,
                                                    const Context<Time, Dyn, Note>& context,
                                                    Music::T<Note> music) {
-  PaddedOptional<Time, Dyn, Note> padded;
-  {
-    const Music::T<Note> held = std::move(music);  // released here: the walk holds what it needs
-    padded = Detail::Interpreter<Time, Dyn, Note>::run(map, held, context).padded;
-  }
-  return EventList::catMaybes(std::move(padded));
+  return EventList::catMaybes(Detail::run(std::move(map), context, std::move(music)));
 }
 
 // The performance of the music: its events with their delays, without trailing time.
 template <class Time, class Dyn, class Note>
 T<Time, Dyn, Note> fromMusic(PlayerMap<Time, Dyn, Note> map, const Context<Time, Dyn, Note>& context,
                              Music::T<Note> music) {
-  return EventList::dropTrailing(paddedFromMusic(std::move(map), context, std::move(music)));
+  return EventList::presentBodies(Detail::run(std::move(map), context, std::move(music)));
 }
 
 // Runs every monad with one context (each when its result is needed) and combines the padded
