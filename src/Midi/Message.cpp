@@ -1,6 +1,5 @@
 #include "Midi/Message.hpp"
 
-
 namespace Midi::Message {
 
 namespace {
