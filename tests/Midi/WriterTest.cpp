@@ -12,6 +12,7 @@
 #include "Lazy/List.hpp"
 #include "Midi/File.hpp"
 #include "Midi/Message.hpp"
+#include "Midi/Readers.hpp"
 #include "Testing/Failure.hpp"
 #include "Testing/Poisoned.hpp"
 
@@ -210,6 +211,36 @@ TEST(MidiWriter, WritesChunkByChunk) {
   EXPECT_EQ(chunks[0], (Bytes{0x4D, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 1, 0, 2, 0, 0x60}));
   EXPECT_EQ(chunks[1], (Bytes{0x4D, 0x54, 0x72, 0x6B, 0, 0, 0, 11, 0x00, 0xFF, 0x51, 0x03, 0x07,
                               0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00}));
+}
+
+// Two independent readers see the notes, programs and times that were written.
+TEST(MidiWriter, ReadersAgreeOnATwoTrackFile) {
+  namespace R = Testing::MidiReaders;
+  const auto ch = M::toChannel(0);
+  const F::T file = parallelFile(
+      {track(
+           {tempo(0),
+            program(0, 0, 71),
+            on(0, 0, 60),
+            on(0, 0, 64),
+            off(96, 0, 64),
+            off(0, 0, 60),
+            {0, M::T{ch, M::Voice(M::PitchBend{M::toBend(8193)})}},
+            {0, M::T{ch, M::Voice(M::ControlChange{M::toController(7), M::toControllerValue(90)})}},
+            {0x200000, M::T{ch, M::Mode(M::AllNotesOff{})}}}),
+       track({tempo(0), program(1536, 1, 40), on(0, 1, 67), program(0, 9, 0), on(0, 9, 35),
+              off(0x0FFFFFFF, 9, 35), off(0, 1, 67)})});
+  const R::Reading reading = R::read(W::toBytes(file));
+  EXPECT_EQ(reading.format, 1);
+  EXPECT_EQ(reading.division, 96);
+  ASSERT_EQ(reading.tracks.size(), 2u);
+  EXPECT_EQ(reading.tracks[0].front(), (R::Event{0, "Tempo", {500000}}));
+  EXPECT_EQ(reading.tracks[0][6], (R::Event{96, "Pitch_bend_c", {0, 8193}}));
+  EXPECT_EQ(reading.tracks[0][8], (R::Event{96 + 0x200000, "Control_c", {0, 123, 0}}));
+  EXPECT_EQ(R::summarise(reading.tracks[0]),
+            (R::TrackSummary{{0}, {{0, 71}}, 2, 2, 96 + 0x200000}));
+  EXPECT_EQ(R::summarise(reading.tracks[1]),
+            (R::TrackSummary{{1, 9}, {{1, 40}, {9, 0}}, 2, 2, 1536 + 0x0FFFFFFF}));
 }
 
 }  // namespace
