@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "Lazy/List.hpp"
+#include "Lazy/Show.hpp"
 #include "Midi/Message.hpp"
 #include "Midi/Ranged.hpp"
 #include "Ratio/Rational.hpp"
