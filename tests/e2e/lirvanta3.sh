@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Checks of the built song program, run in a fresh temporary directory:
+#   the file it writes (size, header, track lengths, first and last bytes, same bytes on a second
+#   run over an existing file) and its failures (one line on standard error, exit code 1).
+# Usage: tests/e2e/lirvanta3.sh path/to/lirvanta3
+# Exits 0 when every check passes; a check that cannot run here is reported as skipped.
+set -uo pipefail
+
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 path/to/lirvanta3" >&2
+  exit 2
+fi
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+name=$(basename "$program")
+output=Lirvanta3.midi
+
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+chmod 755 "$work"
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Runs the program in directory $1 (with any wrapper words after it) and keeps what it printed.
+run() {
+  local dir=$1
+  shift
+  (cd "$dir" && "$@" "$program" >"$work/stdout" 2>"$work/stderr")
+  status=$?
+}
+
+# The bytes of file $1 from offset $2, $3 of them, as lower-case hexadecimal without spaces.
+hex() {
+  od -An -v -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'
+}
+
+# The 4-byte big-endian number at offset $2 of file $1.
+number32() {
+  echo $((16#$(hex "$1" "$2" 4)))
+}
+
+expect_success() {
+  [ "$status" -eq 0 ] || fail "$1: exit code $status, expected 0"
+  [ -s "$work/stdout" ] && fail "$1: printed on standard output"
+  [ -s "$work/stderr" ] && fail "$1: printed on standard error: $(head -c 300 "$work/stderr")"
+}
+
+# $1 names the check, $2 is a regular expression for the one line on standard error.
+expect_failure() {
+  [ "$status" -eq 1 ] || fail "$1: exit code $status, expected 1"
+  [ -s "$work/stdout" ] && fail "$1: printed on standard output"
+  local lines
+  lines=$(wc -l <"$work/stderr")
+  [ "$lines" -eq 1 ] || fail "$1: $lines lines on standard error, expected 1"
+  grep -Eqx -- "$2" "$work/stderr" || fail "$1: standard error reads '$(cat "$work/stderr")'"
+}
+
+check_song_file() {
+  local file=$1 what=$2
+  local size
+  size=$(stat -c %s "$file")
+  [ "$size" -eq 2476 ] || fail "$what: $size bytes, expected 2476"
+  # Format 1, two tracks, 96 ticks per quarter note.
+  [ "$(hex "$file" 0 14)" = 4d54686400000006000100020060 ] || fail "$what: header $(hex "$file" 0 14)"
+  # The clarinet's track: tempo, program 71 on channel 0, its first note-on at once.
+  [ "$(hex "$file" 14 4)" = 4d54726b ] || fail "$what: no first track"
+  local first
+  first=$(number32 "$file" 18)
+  [ "$first" -eq 1457 ] || fail "$what: first track of $first bytes, expected 1457"
+  [ "$(hex "$file" 22 12)" = 00ff510307a12000c0470090 ] || fail "$what: clarinet track begins $(hex "$file" 22 12)"
+  [ "$(hex "$file" $((22 + 1457 - 4)) 4)" = 00ff2f00 ] || fail "$what: clarinet track does not end with End of Track"
+  # The violin's track: tempo, its first note after 1536 ticks with program 40 on channel 1.
+  local second_at=$((22 + 1457))
+  [ "$(hex "$file" "$second_at" 4)" = 4d54726b ] || fail "$what: no second track"
+  local second
+  second=$(number32 "$file" $((second_at + 4)))
+  [ "$second" -eq 989 ] || fail "$what: second track of $second bytes, expected 989"
+  [ "$(hex "$file" $((second_at + 8)) 13)" = 00ff510307a1208c00c1280091 ] ||
+    fail "$what: violin track begins $(hex "$file" $((second_at + 8)) 13)"
+  [ "$(hex "$file" $((size - 4)) 4)" = 00ff2f00 ] || fail "$what: violin track does not end with End of Track"
+}
+
+# A run in an empty directory writes the song and says nothing.
+mkdir "$work/run"
+run "$work/run"
+expect_success "first run"
+if [ -f "$work/run/$output" ]; then
+  check_song_file "$work/run/$output" "first run"
+  cp "$work/run/$output" "$work/first.midi"
+  # A second run over the existing file, and a run over a longer file, give the same bytes.
+  run "$work/run"
+  expect_success "second run"
+  cmp -s "$work/first.midi" "$work/run/$output" || fail "second run: different bytes"
+  head -c 5000 /dev/urandom >"$work/run/$output"
+  run "$work/run"
+  expect_success "run over a longer file"
+  cmp -s "$work/first.midi" "$work/run/$output" || fail "run over a longer file: different bytes"
+else
+  fail "first run: no $output"
+fi
+
+# Started in a working directory that has been removed.
+mkdir "$work/gone"
+(cd "$work/gone" && rmdir "$work/gone" && exec "$program" >"$work/stdout" 2>"$work/stderr")
+status=$?
+expect_failure "removed working directory" \
+  "$name: $output: openBinaryFile: does not exist \(No such file or directory\)"
+
+# Started in a directory without write permission, as a user whom permissions bind.
+mkdir "$work/locked" && chmod 555 "$work/locked"
+wrapper=()
+if [ "$(id -u)" -eq 0 ]; then
+  # Root ignores permissions: run as nobody a copy of the program that nobody can read.
+  mkdir "$work/bin" && chmod 755 "$work/bin"
+  cp "$program" "$work/bin/$name" && chmod 755 "$work/bin/$name"
+  wrapper=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+if [ ${#wrapper[@]} -gt 0 ] && ! (cd "$work/locked" && "${wrapper[@]}" true) 2>/dev/null; then
+  echo "SKIP: unwritable directory: cannot run as an unprivileged user" >&2
+else
+  saved=$program
+  [ ${#wrapper[@]} -gt 0 ] && program=$work/bin/$name
+  run "$work/locked" "${wrapper[@]}"
+  program=$saved
+  expect_failure "unwritable directory" \
+    "$name: $output: openBinaryFile: permission denied \(Permission denied\)"
+  [ -e "$work/locked/$output" ] && fail "unwritable directory: $output was created"
+fi
+
+# The output file is a link to a full device: the bytes cannot be written out.
+mkdir "$work/full" && ln -s /dev/full "$work/full/$output"
+run "$work/full"
+expect_failure "full device" \
+  "$name: $output: (hPutStr|hClose): resource exhausted \(No space left on device\)"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all checks passed"
