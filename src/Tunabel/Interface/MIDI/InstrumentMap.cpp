@@ -13,11 +13,11 @@ namespace {
 
 using Midi::GeneralMidi::Instrument;
 
-template <class Key, class Value, class Row>
-Table<Key, Value> view(Row row) {
+template <class Key, class Value, class MakeRow>
+Table<Key, Value> view(MakeRow makeRow) {
   std::vector<std::pair<Key, Value>> rows;
   rows.reserve(defltTable().size());
-  for (const DefaultInstrumentRow& r : defltTable()) rows.push_back(row(r));
+  for (const DefaultInstrumentRow& r : defltTable()) rows.push_back(makeRow(r));
   return Table<Key, Value>::fromVector(std::move(rows));
 }
 
@@ -78,10 +78,14 @@ const std::vector<DefaultInstrumentRow>& defltTable() {
     using enum Instrument;
     using Midi::Message::toChannel;
     return std::vector<DefaultInstrumentRow>{
-        {"piano", toChannel(1), AcousticGrandPiano}, {"vibes", toChannel(2), Vibraphone},
-        {"bass", toChannel(3), AcousticBass},        {"flute", toChannel(4), Flute},
-        {"sax", toChannel(5), TenorSax},             {"guitar", toChannel(6), AcousticGuitarSteel},
-        {"violin", toChannel(7), Viola},             {"violins", toChannel(8), StringEnsemble1},
+        {"piano", toChannel(1), AcousticGrandPiano},
+        {"vibes", toChannel(2), Vibraphone},
+        {"bass", toChannel(3), AcousticBass},
+        {"flute", toChannel(4), Flute},
+        {"sax", toChannel(5), TenorSax},
+        {"guitar", toChannel(6), AcousticGuitarSteel},
+        {"violin", toChannel(7), Viola},
+        {"violins", toChannel(8), StringEnsemble1},
         {"drums", toChannel(9), AcousticGrandPiano},
     };
   }();
@@ -95,8 +99,9 @@ const ChannelProgramAssignment<std::string>& deflt() {
 }
 
 const ChannelProgramAssignment<Instrument>& defltGM() {
-  static const auto table = view<Instrument, ChannelProgram>(
-      [](const DefaultInstrumentRow& row) { return std::pair(row.instrument, channelProgram(row)); });
+  static const auto table = view<Instrument, ChannelProgram>([](const DefaultInstrumentRow& row) {
+    return std::pair(row.instrument, channelProgram(row));
+  });
   return table;
 }
 

@@ -76,10 +76,10 @@ TEST(DefaultTable, ReverseLookupFindsTheFirstRowWithTheValue) {
 
 TEST(DrumTable, LookupUsesTheSameMessage) {
   using Drum = Midi::GeneralMidi::Drum;
-  const IM::ChannelProgramPitchAssignment<Drum> drums = Lazy::List<
-      std::pair<Drum, std::tuple<M::Channel, M::Program, M::Pitch>>>::fromVector({
-      {Drum::AcousticSnare, {M::toChannel(9), M::toProgram(0), M::toPitch(38)}},
-  });
+  const IM::ChannelProgramPitchAssignment<Drum> drums =
+      Lazy::List<std::pair<Drum, std::tuple<M::Channel, M::Program, M::Pitch>>>::fromVector({
+          {Drum::AcousticSnare, {M::toChannel(9), M::toProgram(0), M::toPitch(38)}},
+      });
   EXPECT_EQ(M::fromPitch(std::get<2>(IM::lookup(drums, Drum::AcousticSnare))), 38);
   EXPECT_EQ(failureOf([&] { IM::lookup(drums, Drum::Claves); }),
             "InstrumentMap.lookup: Instrument unknown");
@@ -91,13 +91,15 @@ TEST(FromInstruments, MelodicChannelsInOrderAndTheLastPlaceWins) {
   const auto channelOf = IM::fromInstruments(fifteen);
   std::vector<std::int32_t> channels;
   for (const Instrument i : fifteen) channels.push_back(M::fromChannel(channelOf(i)));
-  EXPECT_EQ(channels, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15}));
+  EXPECT_EQ(channels,
+            (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15}));
 
   std::vector<Instrument> sixteen = fifteen;
   sixteen.push_back(Instrument::Clarinet);
   const auto channelOf16 = IM::fromInstruments(sixteen);  // nothing fails yet
   EXPECT_EQ(M::fromChannel(channelOf16(fifteen.back())), 15);
-  EXPECT_EQ(failureOf([&] { channelOf16(Instrument::Clarinet); }), "More instruments than channels");
+  EXPECT_EQ(failureOf([&] { channelOf16(Instrument::Clarinet); }),
+            "More instruments than channels");
 
   const auto repeated =
       IM::fromInstruments(std::vector{Instrument::Flute, Instrument::Tuba, Instrument::Flute});
@@ -115,22 +117,21 @@ TEST(FromInstruments, ReadsNothingAfterTheFifteenth) {
 }
 
 TEST(AssignChannels, DrumNamesTakeNoChannelAndUnknownNamesFailOnlyInTheProgram) {
-  const auto rows = Lazy::toVector(
-      IM::assignChannels(IM::melodicChannels(),
-                         names({"DRUMS", "Flute", "Perc", "drum kit", "flute", "Flute", "percussion",
-                                "Acoustic Guitar (steel)"})));
+  const auto rows = Lazy::toVector(IM::assignChannels(
+      IM::melodicChannels(), names({"DRUMS", "Flute", "Perc", "drum kit", "flute", "Flute",
+                                    "percussion", "Acoustic Guitar (steel)"})));
   std::vector<std::pair<std::int32_t, std::string>> got;
   for (const auto& row : rows) got.push_back(read(row));
   EXPECT_EQ(got, (std::vector<std::pair<std::int32_t, std::string>>{
-                      cp(9, "0"),
-                      cp(0, "73"),
-                      cp(9, "0"),
-                      cp(1, "unknown instrument <<drum kit>>"),
-                      cp(2, "unknown instrument <<flute>>"),
-                      cp(3, "73"),  // a repeated name takes another channel
-                      cp(9, "0"),
-                      cp(4, "25"),
-                  }));
+                     cp(9, "0"),
+                     cp(0, "73"),
+                     cp(9, "0"),
+                     cp(1, "unknown instrument <<drum kit>>"),
+                     cp(2, "unknown instrument <<flute>>"),
+                     cp(3, "73"),  // a repeated name takes another channel
+                     cp(9, "0"),
+                     cp(4, "25"),
+                 }));
 }
 
 TEST(AssignChannels, ChannelsRunOutBeforeTheDrumTestComes) {
@@ -174,8 +175,8 @@ TEST(TableFromInstruments, RowsPastTheFifteenthFailOnlyWhenReached) {
   EXPECT_EQ(failureOf([&] { IM::lookup(table, "Dulcimer"); }),
             "Too many instruments; not enough MIDI channels.");
   // The names are read one row at a time, too.
-  const auto endless = IM::tableFromInstruments(
-      Lazy::append(names({"Tuba"}), Testing::poisoned<std::string>()));
+  const auto endless =
+      IM::tableFromInstruments(Lazy::append(names({"Tuba"}), Testing::poisoned<std::string>()));
   EXPECT_EQ(read(IM::lookup(endless, "Tuba")), cp(0, "58"));
 }
 
