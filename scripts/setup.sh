@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; does nothing when all are present.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libgmp-dev libicu-dev libgtest-dev libbenchmark-dev)
+# midicsv and python3-mido read the written MIDI files back in the tests (mido under Debian's own
+# /usr/bin/python3).
+packages=(g++ cmake ninja-build pkg-config libgmp-dev libicu-dev libgtest-dev libbenchmark-dev
+  midicsv python3-mido)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,11 +1,10 @@
 #pragma once
 // MIDI channel messages and the small numbers they carry.
 //
-// Every number of a message (key, velocity, program, channel, ...) is its own type: a machine
-// integer behind a range guard. Building one outside its range stops the program with
-//   "Pitch: value 130 outside range (Pitch {fromPitch = 0},Pitch {fromPitch = 127})"
-// (type name, the value, then both bounds in record form). `toX` builds a value, `fromX` reads it;
-// values compare as their integers and show as the record "Pitch {fromPitch = 60}".
+// Every number of a message (key, velocity, program, channel, ...) is its own `Midi::Ranged` type:
+// `toPitch(130)` stops the program with
+//   "Pitch: value 130 outside range (Pitch {fromPitch = 0},Pitch {fromPitch = 127})",
+// `fromPitch` reads the integer back, and a key shows as "Pitch {fromPitch = 60}".
 //
 // A channel message is a channel and a body; a body is a voice message or a mode message. The
 // alternatives below are declared in their standard order, so `operator<=>` gives the total order
@@ -17,40 +16,11 @@
 #include <string_view>
 #include <variant>
 
+#include "Midi/Ranged.hpp"
 #include "Text/Record.hpp"
 #include "Text/Show.hpp"
 
 namespace Midi::Message {
-
-// One kind of guarded number; `Tag` gives its name, field name and inclusive bounds.
-template <class Tag>
-class Ranged {
- public:
-  static constexpr std::int32_t minimum = Tag::minimum;
-  static constexpr std::int32_t maximum = Tag::maximum;
-
-  // Fails with the range message when `value` is outside [minimum, maximum].
-  explicit Ranged(std::int64_t value) : value_(static_cast<std::uint16_t>(checked(value))) {}
-
-  std::int32_t value() const { return value_; }
-  friend auto operator<=>(const Ranged&, const Ranged&) = default;
-
- private:
-  static std::int64_t checked(std::int64_t value);
-  std::uint16_t value_;
-};
-
-// Throws the range failure of a number kind; out of line so the message code is not inlined at
-// every construction.
-[[noreturn]] void outsideRange(std::string_view name, std::string_view field, std::int64_t value,
-                               std::int32_t minimum, std::int32_t maximum);
-
-template <class Tag>
-std::int64_t Ranged<Tag>::checked(std::int64_t value) {
-  if (value < minimum || value > maximum)
-    outsideRange(Tag::name, Tag::field, value, minimum, maximum);
-  return value;
-}
 
 // A key: 60 is middle C.
 struct PitchTag {
@@ -257,14 +227,6 @@ inline bool precedes(const T& a, const T& b) {
 }  // namespace Midi::Message
 
 // Record forms: "T {channel = Channel {fromChannel = 0}, body = Voice (NoteOn {pitch = ...})}".
-template <class Tag>
-struct Text::Show<Midi::Message::Ranged<Tag>> {
-  static void showsPrec(int precedence, const Midi::Message::Ranged<Tag>& x, Sink& sink) {
-    const std::int32_t value = x.value();
-    showRecord(precedence, Tag::name, sink, field(Tag::field, value));
-  }
-};
-
 // Bodies show as their records, a voice body as "Voice (NoteOn {...})", a mode body as
 // "Mode AllNotesOff" or "Mode (MonoOn {channels = ...})".
 template <>

@@ -1,0 +1,51 @@
+#pragma once
+// Serialises a Standard MIDI File value into its bytes:
+//   - header: "MThd", length 6, then format, track count and division, each two bytes big-endian
+//     (ticks per quarter as a number; a time code as the byte 256 - frames per second, then the
+//     ticks per frame);
+//   - per track: "MTrk", the body's length as four bytes big-endian, the body: every event's delta
+//     as a variable-length quantity (base 128, most significant digit first, bit 7 set on all bytes
+//     but the last) followed by the event, then 00 FF 2F 00 (End of Track), always appended;
+//   - channel messages with their full status byte every time (no running status), a note-off as a
+//     real note-off; Set Tempo as FF 51 03 and three bytes big-endian.
+// A chunk's length comes before its body, so each track is encoded into a compact byte buffer
+// before it is handed on; only one track is held at a time.
+//
+// Whatever a file cannot hold stops the program with a message of the form "Midi.Writer: ...",
+// never a wrapped field: a delta below 0 or above 0x0FFFFFFF ticks, a track body of 2^32 bytes or
+// more, more than 65535 tracks, or a single-track file without exactly one track.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "Midi/File.hpp"
+
+namespace Midi::Writer {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Receives the bytes of a file in order, one chunk at a time.
+using Sink = std::function<void(std::span<const std::uint8_t>)>;
+
+// Hands the header to `sink` once the track list's length is known, then every track chunk as
+// soon as its body is complete. A failure while a track is computed leaves the chunks before it
+// written. Pass the file by moving it in, so that events already written can be released.
+void write(File::T file, const Sink& sink);
+
+// The whole file in memory.
+Bytes toBytes(File::T file);
+
+// The pieces of `write`.
+Bytes header(File::Format format, std::size_t trackCount, const File::Division& division);
+Bytes trackChunk(File::Track track);
+void appendDelta(Bytes& out, const File::Delta& delta);
+void appendEvent(Bytes& out, const File::Event& event);
+
+namespace Detail {
+// `trackChunk` with a smaller limit on the body's size, so that the limit can be tested.
+Bytes trackChunk(File::Track track, std::uint64_t largestBody);
+}  // namespace Detail
+
+}  // namespace Midi::Writer
