@@ -1,0 +1,94 @@
+#include "Tunabel/Interface/MIDI/Note.hpp"
+
+#include <cmath>
+#include <concepts>
+
+namespace Tunabel::Interface::MIDI::Note {
+
+namespace {
+
+// y in 0..127 rounded to the nearest integer, a tie to the even one. y - floor(y) is exact here.
+template <std::floating_point F>
+std::int32_t roundHalfEven(F y) {
+  const F below = std::floor(y);
+  const F fraction = y - below;
+  auto n = static_cast<std::int32_t>(below);
+  if (fraction > F(0.5) || (fraction == F(0.5) && n % 2 != 0)) ++n;
+  return n;
+}
+
+std::int32_t roundHalfEven(const Ratio::Rational& y) {
+  const auto [below, remainder] = Ratio::divMod(y.numerator(), y.denominator());
+  auto n = static_cast<std::int32_t>(below.get_si());
+  const int twice = cmp(Ratio::Integer(2 * remainder), y.denominator());
+  if (twice > 0 || (twice == 0 && n % 2 != 0)) ++n;
+  return n;
+}
+
+template <class Loudness>
+Velocity velocityIn(const Loudness& loudness, const Ratio::Rational& velocity) {
+  const Loudness x = (loudness * Ratio::fromRational<Loudness>(velocity)) * Loudness(64);
+  // Written so that NaN takes the first branch.
+  if (!(x >= Loudness(0))) return Midi::Message::toVelocity(0);
+  if (x > Loudness(127)) return Midi::Message::toVelocity(127);
+  return Midi::Message::toVelocity(roundHalfEven(x));
+}
+
+}  // namespace
+
+Pitch pitchFromStd(std::int32_t transposition, const Basic::Pitch::T& pitch) {
+  // 64 bits hold every sum of 32-bit octaves and transpositions.
+  return Midi::Message::toPitch(std::int64_t{12} * pitch.octave +
+                                Basic::Pitch::classToInt(pitch.pitchClass) + transposition + 48);
+}
+
+Velocity velocityFromStd(float loudness, const Ratio::Rational& velocity) {
+  return velocityIn(loudness, velocity);
+}
+
+Velocity velocityFromStd(double loudness, const Ratio::Rational& velocity) {
+  return velocityIn(loudness, velocity);
+}
+
+Velocity velocityFromStd(const Ratio::Rational& loudness, const Ratio::Rational& velocity) {
+  return velocityIn(loudness, velocity);
+}
+
+std::pair<Midi::Message::T, Midi::Message::T> toMIDIEvents(const T& note) {
+  return {Midi::Message::noteOn(channel(note), pitch(note), velocityOn(note)),
+          Midi::Message::noteOff(channel(note), pitch(note), velocityOff(note))};
+}
+
+Basic::Pitch::T pitchToStd(Pitch key) {
+  return Basic::Pitch::fromInt(Midi::Message::fromPitch(key) - 48);
+}
+
+std::optional<T> fromMIDIEvents(const std::pair<Midi::Message::T, Midi::Message::T>& messages) {
+  using namespace Midi::Message;
+  const auto* onVoice = std::get_if<Voice>(&messages.first.body);
+  const auto* on = onVoice ? std::get_if<NoteOn>(onVoice) : nullptr;
+  if (!on) return std::nullopt;
+  const auto* offVoice = std::get_if<Voice>(&messages.second.body);
+  const auto* off = offVoice ? std::get_if<NoteOff>(offVoice) : nullptr;
+  if (!off) return std::nullopt;
+  if (messages.first.channel != messages.second.channel || on->pitch != off->pitch)
+    return std::nullopt;
+  return Cons(on->velocity, off->velocity, messages.first.channel,
+              Support::Fallible<Program>::failure(
+                  "program depends on channel settings - still not determined"),
+              on->pitch);
+}
+
+Music::Rhythmic::GeneralMidiNote toGMNote(const T& note) {
+  namespace GM = Midi::GeneralMidi;
+  Ratio::Rational velocity = velocityToStd(velocityOn(note));
+  const std::int32_t key = Midi::Message::fromPitch(pitch(note));
+  if (Midi::Message::fromChannel(channel(note)) == GM::percussionChannel())
+    return {std::move(velocity), Music::Rhythmic::Drum(GM::drumFromKey(key))};
+  return {
+      std::move(velocity),
+      Music::Rhythmic::Tone(GM::instrumentFromProgram(Midi::Message::fromProgram(program(note))),
+                            pitchToStd(pitch(note)))};
+}
+
+}  // namespace Tunabel::Interface::MIDI::Note
