@@ -16,11 +16,12 @@ using Ratio::Rational;
 
 constexpr std::size_t count = 1024;
 
-// Note values and tuplets: 1/1 ... 3/64, all far from 64 bits.
+// Note values, dotted ones and tuplets, as music holds them: sums of them stay far from 64 bits.
 std::vector<Rational> durations() {
+  constexpr long denominators[] = {1, 2, 4, 8, 16, 32, 64, 3, 6, 12, 24, 5, 10};
   std::vector<Rational> xs;
   xs.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) xs.emplace_back(1 + i % 3, 1 + i % 64);
+  for (std::size_t i = 0; i < count; ++i) xs.emplace_back(1 + i % 3, denominators[i % 13]);
   return xs;
 }
 
