@@ -1,6 +1,6 @@
 // The exact fraction on the values durations take (small numerators and denominators) and on values
-// beyond 64 bits: addition, multiplication, comparison, conversion to float and double, and building
-// a note's duration from two machine integers.
+// beyond 64 bits: addition, multiplication, comparison, conversion to float and double, and
+// building a note's duration from two machine integers.
 
 #include <benchmark/benchmark.h>
 
@@ -60,15 +60,33 @@ const auto less = [](const Rational& a, const Rational& b) { return a < b; };
 const auto toFloat = [](const Rational& a) { return a.to<float>(); };
 const auto toDouble = [](const Rational& a) { return a.to<double>(); };
 
-void AddSmall(benchmark::State& state) { pairwise(state, durations(), plus); }
-void AddLarge(benchmark::State& state) { pairwise(state, large(), plus); }
-void MultiplySmall(benchmark::State& state) { pairwise(state, durations(), times); }
-void MultiplyLarge(benchmark::State& state) { pairwise(state, large(), times); }
-void CompareSmall(benchmark::State& state) { pairwise(state, durations(), less); }
-void CompareLarge(benchmark::State& state) { pairwise(state, large(), less); }
-void ToFloatSmall(benchmark::State& state) { each(state, durations(), toFloat); }
-void ToFloatLarge(benchmark::State& state) { each(state, large(), toFloat); }
-void ToDoubleSmall(benchmark::State& state) { each(state, durations(), toDouble); }
+void AddSmall(benchmark::State& state) {
+  pairwise(state, durations(), plus);
+}
+void AddLarge(benchmark::State& state) {
+  pairwise(state, large(), plus);
+}
+void MultiplySmall(benchmark::State& state) {
+  pairwise(state, durations(), times);
+}
+void MultiplyLarge(benchmark::State& state) {
+  pairwise(state, large(), times);
+}
+void CompareSmall(benchmark::State& state) {
+  pairwise(state, durations(), less);
+}
+void CompareLarge(benchmark::State& state) {
+  pairwise(state, large(), less);
+}
+void ToFloatSmall(benchmark::State& state) {
+  each(state, durations(), toFloat);
+}
+void ToFloatLarge(benchmark::State& state) {
+  each(state, large(), toFloat);
+}
+void ToDoubleSmall(benchmark::State& state) {
+  each(state, durations(), toDouble);
+}
 
 // A running total of note values, as a serial walk sums its children.
 void Accumulate(benchmark::State& state) {

@@ -223,8 +223,7 @@ Rational operator/(const Rational& a, const Rational& b) {
   if (Large::small(a, b)) {
     // Multiplying by d/c, with the sign moved to the numerator.
     const bool negative = b.num_ < 0;
-    if (Large::product(a.num_, a.den_, negative ? -b.den_ : b.den_,
-                       negative ? -b.num_ : b.num_, r))
+    if (Large::product(a.num_, a.den_, negative ? -b.den_ : b.den_, negative ? -b.num_ : b.num_, r))
       return r;
   }
   return Large::apply<mpq_div>(a, b);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "Random/Generator.hpp"
 #include "Ratio/Rational.hpp"
@@ -37,8 +38,8 @@ class Draws {
       case 0:
         return Integer(static_cast<unsigned long>(below(16)));
       case 1: {
-        static constexpr std::array<unsigned, 11> powers = {24, 25, 31, 32, 52, 53, 54,
-                                                            62, 63, 64, 65};
+        static constexpr std::array<unsigned, 11> powers = {24, 25, 31, 32, 52, 53,
+                                                            54, 62, 63, 64, 65};
         Integer n = Integer(1) << powers[below(powers.size())];
         n += static_cast<long>(below(5)) - 2;
         return n;
@@ -91,9 +92,8 @@ bool correctlyRounded(F f, const mpq_class& q) {
     return abs(q - mpq_class(static_cast<double>(g)));
   };
   const mpq_class own = abs(q - exact);
-  const bool even = (std::bit_cast<std::conditional_t<sizeof(F) == 4, std::uint32_t, std::uint64_t>>(
-                         std::abs(f)) &
-                     1) == 0;
+  using Bits = std::conditional_t<sizeof(F) == 4, std::uint32_t, std::uint64_t>;
+  const bool even = (std::bit_cast<Bits>(f) & 1) == 0;  // the last bit of the significand
   for (const F neighbour :
        {std::nextafter(f, -Limits::infinity()), std::nextafter(f, Limits::infinity())}) {
     const mpq_class other = distance(neighbour);
@@ -157,8 +157,8 @@ TEST(RationalDifferential, MachineIntegersGiveTheSameFractionsAsGmpIntegers) {
     const auto sn = static_cast<std::int64_t>(n), sd = static_cast<std::int64_t>(d);
     const Integer wn(static_cast<unsigned long>(n)), wd(static_cast<unsigned long>(d));
     EXPECT_EQ(Rational(n, d), Rational(wn, wd)) << n << "/" << d;
-    EXPECT_EQ(Rational(sn, sd), Rational(Integer(static_cast<long>(sn)),
-                                         Integer(static_cast<long>(sd))))
+    EXPECT_EQ(Rational(sn, sd),
+              Rational(Integer(static_cast<long>(sn)), Integer(static_cast<long>(sd))))
         << sn << "/" << sd;
     EXPECT_EQ(Rational(sn, d), Rational(Integer(static_cast<long>(sn)), wd)) << sn << "/" << d;
     EXPECT_EQ(Rational(n), Rational(wn)) << n;
