@@ -20,9 +20,14 @@ class T {
   T() : value_(0) {}
   // Whole-number literals: guarded like `fromInteger`.
   template <std::integral I>
-  T(I n) : T(fromInteger(Ratio::Integer(Ratio::widened(n)))) {}  // NOLINT: literal conversion
+  T(I n) : T(fromInteger(n)) {}  // NOLINT: literal conversion
 
   static T fromInteger(const Ratio::Integer& n) {
+    return guarded(Ratio::fromRational<N>(Ratio::Rational(n)),
+                   "NonNegative.fromInteger: negative number");
+  }
+  template <std::integral I>
+  static T fromInteger(I n) {
     return guarded(Ratio::fromRational<N>(Ratio::Rational(n)),
                    "NonNegative.fromInteger: negative number");
   }

@@ -1,24 +1,245 @@
 #include "Ratio/Rational.hpp"
 
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "Support/Fatal.hpp"
 
 namespace Ratio {
 
+static_assert(sizeof(long) == sizeof(std::int64_t) && GMP_NUMB_BITS == 64,
+              "a machine word must be a GMP limb and a long");
+
+namespace {
+
+std::uint64_t magnitude(std::int64_t n) {
+  return n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+}
+
+// Binary (Stein's) algorithm: shifts and subtractions, no division. gcd(0, m) = m.
+std::uint64_t gcd64(std::uint64_t a, std::uint64_t b) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  const int shift = std::countr_zero(a | b);
+  a >>= std::countr_zero(a);
+  do {
+    b >>= std::countr_zero(b);
+    if (a > b) std::swap(a, b);
+    b -= a;
+  } while (b != 0);
+  return a << shift;
+}
+
+std::int64_t gcd64(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(gcd64(magnitude(a), magnitude(b)));
+}
+
+// Checked machine arithmetic: false when the exact result leaves ±(2^63 - 1).
+bool multiply(std::int64_t a, std::int64_t b, std::int64_t& r) {
+  return !__builtin_mul_overflow(a, b, &r) && r != std::numeric_limits<std::int64_t>::min();
+}
+bool add(std::int64_t a, std::int64_t b, std::int64_t& r) {
+  return !__builtin_add_overflow(a, b, &r) && r != std::numeric_limits<std::int64_t>::min();
+}
+
+// Whether a GMP integer lies within ±(2^63 - 1).
+bool fitsWord(const Integer& z) {
+  return mpz_sizeinbase(z.get_mpz_t(), 2) <= 63;
+}
+
+}  // namespace
+
+struct Large {
+  // A fraction as a read-only GMP fraction; a small one borrows its two words as limbs, so making
+  // a view never allocates. Valid while the fraction lives.
+  class View {
+   public:
+    explicit View(const Rational& x) {
+      if (x.isLarge()) {
+        q_ = x.large_->get_mpq_t();
+        return;
+      }
+      limbs_[0] = magnitude(x.num_);
+      limbs_[1] = static_cast<mp_limb_t>(x.den_);
+      mpz_roinit_n(mpq_numref(own_), &limbs_[0], x.num_ < 0 ? -1 : x.num_ > 0 ? 1 : 0);
+      mpz_roinit_n(mpq_denref(own_), &limbs_[1], 1);
+      q_ = own_;
+    }
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    operator mpq_srcptr() const { return q_; }  // NOLINT: used where GMP takes a fraction
+
+   private:
+    mp_limb_t limbs_[2];
+    mpq_t own_;
+    mpq_srcptr q_;
+  };
+
+  // A fraction in lowest terms as a value: in two words when it fits, else kept on the heap.
+  static Rational adopt(std::unique_ptr<mpq_class> q) {
+    Rational r;
+    if (fitsWord(q->get_num()) && fitsWord(q->get_den())) {
+      r.num_ = mpz_get_si(q->get_num_mpz_t());
+      r.den_ = mpz_get_si(q->get_den_mpz_t());
+    } else {
+      r.den_ = 0;
+      r.large_ = q.release();
+    }
+    return r;
+  }
+
+  template <void (*operation)(mpq_ptr, mpq_srcptr, mpq_srcptr)>
+  static Rational apply(const Rational& a, const Rational& b) {
+    auto q = std::make_unique<mpq_class>();
+    operation(q->get_mpq_t(), View(a), View(b));
+    return adopt(std::move(q));
+  }
+
+  static bool small(const Rational& a, const Rational& b) { return !a.isLarge() && !b.isLarge(); }
+
+  // a/b + c/d in lowest terms: only a factor of g = gcd(b, d) can cancel, and only one that also
+  // divides the new numerator. False when a step leaves the machine range.
+  static bool sum(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d, Rational& r) {
+    std::int64_t ad = 0, cb = 0, t = 0, den = 0;
+    const std::int64_t g = gcd64(b, d);
+    if (g == 1) {
+      if (!multiply(a, d, ad) || !multiply(c, b, cb) || !add(ad, cb, t) || !multiply(b, d, den))
+        return false;
+      r.num_ = t;
+      r.den_ = den;
+      return true;
+    }
+    const std::int64_t bg = b / g;
+    if (!multiply(a, d / g, ad) || !multiply(c, bg, cb) || !add(ad, cb, t)) return false;
+    const std::int64_t h = gcd64(t, g);
+    if (!multiply(bg, d / h, den)) return false;
+    r.num_ = t / h;
+    r.den_ = den;
+    return true;
+  }
+
+  // a/b * c/d in lowest terms, with d > 0: cancel across first, then nothing else can cancel.
+  static bool product(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d, Rational& r) {
+    if (a == 0 || c == 0) {
+      r = Rational();
+      return true;
+    }
+    const std::int64_t g1 = gcd64(a, d), g2 = gcd64(c, b);
+    std::int64_t num = 0, den = 0;
+    if (!multiply(a / g1, c / g2, num) || !multiply(b / g2, d / g1, den)) return false;
+    r.num_ = num;
+    r.den_ = den;
+    return true;
+  }
+};
+
+Rational::Rational(const Integer& n) {
+  if (fitsWord(n))
+    num_ = mpz_get_si(n.get_mpz_t());
+  else
+    *this = Large::adopt(std::make_unique<mpq_class>(n));
+}
+
 // Taken by value: the temporaries most callers pass are moved in, not copied.
 Rational::Rational(Integer numerator, Integer denominator) {
   if (sgn(denominator) == 0) Support::fatal("Ratio.%: zero denominator");
-  q_.get_num() = std::move(numerator);
-  q_.get_den() = std::move(denominator);
-  q_.canonicalize();
+  if (fitsWord(numerator) && fitsWord(denominator)) {
+    *this = reduced(mpz_get_si(numerator.get_mpz_t()), mpz_get_si(denominator.get_mpz_t()));
+    return;
+  }
+  auto q = std::make_unique<mpq_class>();
+  q->get_num() = std::move(numerator);
+  q->get_den() = std::move(denominator);
+  q->canonicalize();
+  *this = Large::adopt(std::move(q));
+}
+
+Rational Rational::reduced(std::int64_t n, std::int64_t d) {
+  if (d == 0) Support::fatal("Ratio.%: zero denominator");
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  const std::int64_t g = gcd64(n, d);
+  Rational r;
+  r.num_ = n / g;
+  r.den_ = d / g;
+  return r;
+}
+
+mpq_class* Rational::copy(const mpq_class& q) {
+  return new mpq_class(q);
+}
+
+bool Rational::equalLarge(const Rational& a, const Rational& b) {
+  return mpq_equal(a.large_->get_mpq_t(), b.large_->get_mpq_t()) != 0;
+}
+
+std::strong_ordering Rational::compareLarge(const Rational& a, const Rational& b) {
+  const int c = mpq_cmp(Large::View(a), Large::View(b));
+  return c < 0   ? std::strong_ordering::less
+         : c > 0 ? std::strong_ordering::greater
+                 : std::strong_ordering::equal;
+}
+
+Integer Rational::numerator() const {
+  return isLarge() ? large_->get_num() : Integer(num_);
+}
+
+Integer Rational::denominator() const {
+  return isLarge() ? large_->get_den() : Integer(den_);
+}
+
+int Rational::sign() const {
+  if (isLarge()) return sgn(*large_);
+  return num_ < 0 ? -1 : num_ > 0 ? 1 : 0;
+}
+
+Rational operator+(const Rational& a, const Rational& b) {
+  Rational r;
+  if (Large::small(a, b) && Large::sum(a.num_, a.den_, b.num_, b.den_, r)) return r;
+  return Large::apply<mpq_add>(a, b);
+}
+
+Rational operator-(const Rational& a, const Rational& b) {
+  Rational r;
+  if (Large::small(a, b) && Large::sum(a.num_, a.den_, -b.num_, b.den_, r)) return r;
+  return Large::apply<mpq_sub>(a, b);
+}
+
+Rational operator*(const Rational& a, const Rational& b) {
+  Rational r;
+  if (Large::small(a, b) && Large::product(a.num_, a.den_, b.num_, b.den_, r)) return r;
+  return Large::apply<mpq_mul>(a, b);
 }
 
 Rational operator/(const Rational& a, const Rational& b) {
   if (b.sign() == 0) Support::fatal("Ratio.%: zero denominator");
-  return Rational(mpq_class(a.q_ / b.q_));
+  Rational r;
+  if (Large::small(a, b)) {
+    // Multiplying by d/c, with the sign moved to the numerator.
+    const bool negative = b.num_ < 0;
+    if (Large::product(a.num_, a.den_, negative ? -b.den_ : b.den_, negative ? -b.num_ : b.num_, r))
+      return r;
+  }
+  return Large::apply<mpq_div>(a, b);
+}
+
+Rational Rational::operator-() const {
+  if (!isLarge()) {
+    Rational r;
+    r.num_ = -num_;
+    r.den_ = den_;
+    return r;
+  }
+  // The magnitude is unchanged, so the result is large as well.
+  Rational r(*this);
+  mpq_neg(r.large_->get_mpq_t(), r.large_->get_mpq_t());
+  return r;
 }
 
 Rational abs(const Rational& x) {
@@ -31,6 +252,20 @@ Rational signum(const Rational& x) {
 
 Rational recip(const Rational& x) {
   return Rational(1) / x;
+}
+
+void showFraction(int precedence, const Rational& x, Text::Sink& sink) {
+  Text::showParen(precedence >= 8, sink, [&] {
+    if (x.isLarge()) {
+      Text::showInteger(8, x.large_->get_num(), sink);
+      sink.put(" % ");
+      Text::showInteger(8, x.large_->get_den(), sink);
+    } else {
+      Text::showsPrec(8, x.num_, sink);
+      sink.put(" % ");
+      Text::showsPrec(8, x.den_, sink);
+    }
+  });
 }
 
 namespace {
@@ -71,16 +306,53 @@ F roundQuotient(const Integer& n, const Integer& d) {
   return s < 0 ? -magnitude : magnitude;
 }
 
+__extension__ using Wide = unsigned __int128;
+
+// n/d for machine words (|n|, d < 2^63) rounded to nearest-even. The result is a normal number
+// far from overflow, so only the significand needs rounding.
+template <class F>
+F roundWords(std::int64_t n, std::int64_t d) {
+  constexpr int precision = std::numeric_limits<F>::digits;
+  constexpr std::uint64_t exact = std::uint64_t{1} << precision;
+  const std::uint64_t a = magnitude(n);
+  const auto b = static_cast<std::uint64_t>(d);
+  if (a == 0) return F(0);
+  // Both operands are exact in F, and IEEE division rounds correctly.
+  if (a <= exact && b <= exact) return static_cast<F>(n) / static_cast<F>(b);
+  // Scale by 2^s so that the integer quotient has precision + 1 or precision + 2 bits.
+  const int s = precision + 1 - (std::bit_width(a) - std::bit_width(b));
+  std::uint64_t q = 0;
+  bool inexact = false;
+  if (s >= 0) {
+    const Wide scaled = Wide{a} << s;  // below 2^(63 + precision + 1)
+    q = static_cast<std::uint64_t>(scaled / b);
+    inexact = scaled % b != 0;
+  } else {
+    const std::uint64_t scaled = b << -s;  // below 2^(63 - precision - 1)
+    q = a / scaled;
+    inexact = a % scaled != 0;
+  }
+  const int extra = std::bit_width(q) - precision;
+  const std::uint64_t dropped = q & ((std::uint64_t{1} << extra) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (extra - 1);
+  q >>= extra;
+  if (dropped > half || (dropped == half && (inexact || (q & 1) != 0))) ++q;
+  const F result = std::ldexp(static_cast<F>(q), extra - s);
+  return n < 0 ? -result : result;
+}
+
 }  // namespace
 
 template <>
 float Rational::to<float>() const {
-  return roundQuotient<float>(numerator(), denominator());
+  return isLarge() ? roundQuotient<float>(large_->get_num(), large_->get_den())
+                   : roundWords<float>(num_, den_);
 }
 
 template <>
 double Rational::to<double>() const {
-  return roundQuotient<double>(numerator(), denominator());
+  return isLarge() ? roundQuotient<double>(large_->get_num(), large_->get_den())
+                   : roundWords<double>(num_, den_);
 }
 
 std::pair<Integer, Integer> divMod(const Integer& a, const Integer& b) {

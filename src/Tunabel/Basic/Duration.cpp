@@ -9,12 +9,12 @@
 
 namespace Tunabel::Basic::Duration {
 
-T fraction(const Ratio::Integer& numerator, const Ratio::Integer& denominator) {
-  return fromRatio(Ratio::Rational(numerator, denominator));
+T fraction(Ratio::Integer numerator, Ratio::Integer denominator) {
+  return fromRatio(Ratio::Rational(std::move(numerator), std::move(denominator)));
 }
 
-T fromRatio(const Ratio::Rational& x) {
-  return T::guarded(x, "Duration.fromRatio: negative number");
+T fromRatio(Ratio::Rational x) {
+  return T::guarded(std::move(x), "Duration.fromRatio: negative number");
 }
 
 T add(const T& a, const T& b) {

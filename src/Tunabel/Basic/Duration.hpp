@@ -2,6 +2,7 @@
 // Durations: exact non-negative fractions of a whole note, with the named note values and their
 // short text names.
 
+#include <concepts>
 #include <map>
 #include <string>
 
@@ -12,10 +13,15 @@ namespace Tunabel::Basic::Duration {
 
 using T = NonNegative::T<Ratio::Rational>;
 
-// n/d reduced, guarded like `fromRatio`; a zero denominator fails with "Ratio.%: zero denominator".
-T fraction(const Ratio::Integer& numerator, const Ratio::Integer& denominator);
 // The fraction itself; a negative one fails with "Duration.fromRatio: negative number".
-T fromRatio(const Ratio::Rational& x);
+T fromRatio(Ratio::Rational x);
+// n/d reduced, guarded like `fromRatio`; a zero denominator fails with "Ratio.%: zero denominator".
+T fraction(Ratio::Integer numerator, Ratio::Integer denominator);
+// The same for machine integers, which makes a note's duration without touching GMP.
+template <std::integral N, std::integral D>
+T fraction(N numerator, D denominator) {
+  return fromRatio(Ratio::Rational(numerator, denominator));
+}
 inline const Ratio::Rational& toRatio(const T& d) {
   return d.toNumber();
 }

@@ -6,6 +6,7 @@
 
 #include "Support/Fatal.hpp"
 #include "Text/Lex.hpp"
+#include "Text/Show.hpp"
 
 namespace Tunabel::Basic::Pitch {
 
@@ -105,10 +106,10 @@ void classFormat(Class c, Text::Sink& sink) {
 
 std::vector<std::pair<Class, std::string>> classParse(std::string_view text) {
   if (text.empty()) return {};
-  // The byte after the first code point starts the second character; "#" and "b" are one byte.
-  std::size_t second = 1;
-  while (second < text.size() && (static_cast<unsigned char>(text[second]) & 0xC0) == 0x80)
-    ++second;
+  // The second character starts after the first as the text facility reads it (an ill-formed byte
+  // is a character of its own); "#" and "b" are one byte.
+  std::size_t second = 0;
+  Text::nextCodePoint(text, second);
   if (second >= text.size() || (text[second] != '#' && text[second] != 'b'))
     return readsPrec(0, text);
   std::string plain(text);

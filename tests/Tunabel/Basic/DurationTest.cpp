@@ -57,6 +57,10 @@ TEST(Duration, UnnamedValuesShowTheirFraction) {
 TEST(Duration, GuardedConstructionAndArithmetic) {
   EXPECT_EQ(frac(-1, -2), D::hn());
   EXPECT_EQ(frac(0, 7), D::T(0));
+  // Unbounded integers: 2^64 / 2^66 reduces to a quarter.
+  EXPECT_EQ(
+      D::fraction(Ratio::Integer("18446744073709551616"), Ratio::Integer("73786976294838206464")),
+      D::qn());
   EXPECT_EQ(D::qn() + D::en(), D::dqn());
   EXPECT_EQ(D::qn() - D::en(), D::en());
   EXPECT_EQ(D::qn() - D::qn(), D::T(0));
@@ -72,6 +76,10 @@ TEST(Duration, GuardedConstructionAndArithmetic) {
   expectFailure("Duration.fromRatio: negative number", [] { frac(1, -2); });
   expectFailure("Duration.fromRatio: negative number", [] { D::fromRatio(Rational(-1, 3)); });
   expectFailure("Ratio.%: zero denominator", [] { frac(1, 0); });
+  expectFailure("Duration.fromRatio: negative number",
+                [] { D::fraction(Ratio::Integer(1), Ratio::Integer(-2)); });
+  expectFailure("Ratio.%: zero denominator",
+                [] { D::fraction(Ratio::Integer(1), Ratio::Integer(0)); });
   expectFailure("Ratio.%: zero denominator", [] { (void)(D::qn() / D::T(0)); });
   expectFailure("NonNegative.-: negative number", [] { (void)(D::en() - D::qn()); });
   expectFailure("NonNegative.negate: negative number", [] { (void)(-D::en()); });

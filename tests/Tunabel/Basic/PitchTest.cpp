@@ -138,6 +138,8 @@ TEST(PitchNames, ClassParseTranslatesOnlyTheSecondCharacter) {
       {"c#", {}},
       {"C#5", {}},
       {"é#", {}},
+      // An ill-formed byte is the second character itself, so the "#" after it stays.
+      {"C\x80#", {{C, "\x80#"}}},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(classParse(text), expected) << text;
 }
