@@ -45,7 +45,9 @@ inline std::pair<Midi::File::Delta, NonNegative::T<Ratio::Rational>> wholeTicks(
 }
 
 template <class Time>
-using Messages = Lazy::List<std::pair<Time, Midi::Message::T>>;
+using Message = std::pair<Time, Midi::Message::T>;
+template <class Time>
+using Messages = Lazy::List<Message<Time>>;
 
 // m inserted at relative time t: before the first message of that instant that it precedes in the
 // channel message order, else after all of them.
@@ -53,16 +55,18 @@ template <class Time>
 Messages<Time> insert(Midi::Message::T m, Time t, Messages<Time> xs) {
   return Messages<Time>::delay([m = std::move(m), t = std::move(t), xs = std::move(xs)] {
     const auto* c = xs.uncons();
-    if (!c) return Messages<Time>::cons({t, m}, {});
+    if (!c) return Messages<Time>::cons(Message<Time>{t, m}, {});
     const auto& [t1, m1] = c->head.force();
     if (t < t1)
-      return Messages<Time>::cons({t, m}, Messages<Time>::cons({t1 - t, m1}, c->tail));
-    if (t1 < t) return Messages<Time>::cons({t1, m1}, insert(m, t - t1, c->tail));
+      return Messages<Time>::cons(Message<Time>{t, m}, Messages<Time>::cons(Message<Time>{t1 - t, m1}, c->tail));
+    if (t1 < t) return Messages<Time>::cons(Message<Time>{t1, m1}, insert(m, t - t1, c->tail));
     if (Midi::Message::precedes(m, m1))
-      return Messages<Time>::cons({t, m}, Messages<Time>::cons({Time{}, m1}, c->tail));
-    return Messages<Time>::cons({t1, m1}, insert(m, Time{}, c->tail));
+      return Messages<Time>::cons(Message<Time>{t, m}, Messages<Time>::cons(Message<Time>{Time{}, m1}, c->tail));
+    return Messages<Time>::cons(Message<Time>{t1, m1}, insert(m, Time{}, c->tail));
   });
 }
+
+using TrackEvent = std::pair<Midi::File::Delta, Midi::File::Event>;
 
 using Programs = std::array<std::optional<Midi::Message::Program>, 16>;
 
@@ -81,10 +85,10 @@ Messages<Time> expand(Performance::BackEnd::T<Time, Note::T> events, Programs pr
     current = program;
     auto [on, off] = Note::toMIDIEvents(note);
     Messages<Time> following = insert(std::move(off), event.eventDur(), expand(c->tail, programs));
-    if (!change) return Messages<Time>::cons({delay, std::move(on)}, std::move(following));
+    if (!change) return Messages<Time>::cons(Message<Time>{delay, std::move(on)}, std::move(following));
     return Messages<Time>::cons(
-        {delay, Midi::Message::programChange(channel, program)},
-        Messages<Time>::cons({Time{}, std::move(on)}, std::move(following)));
+        Message<Time>{delay, Midi::Message::programChange(channel, program)},
+        Messages<Time>::cons(Message<Time>{Time{}, std::move(on)}, std::move(following)));
   });
 }
 
@@ -98,7 +102,7 @@ Midi::File::Track quantise(Messages<Time> messages, Time rate, Time carry) {
     const auto& [delay, message] = c->head.force();
     const Time x = rate * delay + carry;
     auto [ticks, whole] = wholeTicks(x);
-    return Midi::File::Track::cons({std::move(ticks), Midi::File::Event(message)},
+    return Midi::File::Track::cons(TrackEvent{std::move(ticks), Midi::File::Event(message)},
                                    quantise(c->tail, rate, x - whole));
   });
 }
@@ -110,7 +114,7 @@ Midi::File::Track trackFromPfBE(Performance::BackEnd::T<Time, Note::T> performan
   using Number = Performance::Number<Time>;
   const Time rate = Number::fromInteger(2) * Number::fromInteger(96);
   return Midi::File::Track::cons(
-      {Midi::File::Delta(0), Midi::File::SetTempo{Midi::File::Tempo(500000)}},
+      Detail::TrackEvent{Midi::File::Delta(0), Midi::File::SetTempo{Midi::File::Tempo(500000)}},
       Detail::quantise(Detail::expand(std::move(performance), Detail::Programs{}), rate,
                        Number::fromRational(Ratio::Rational(1, 2))));
 }
