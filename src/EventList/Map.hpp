@@ -21,20 +21,21 @@ struct MapWithOffset {
   // A body at offset s becomes onBody(s, body) and the time after it onTime(s, time), the trailing
   // time included (when it is read); the leading time stays. Offsets add the times as they were
   // before the map, and a cell's time is mapped before its body.
-  template <class OnBody, class OnTime, class Time, class Body,
-            class Result = std::decay_t<std::invoke_result_t<const OnBody&, const Time&, const Body&>>>
+  template <
+      class OnBody, class OnTime, class Time, class Body,
+      class Result = std::decay_t<std::invoke_result_t<const OnBody&, const Time&, const Body&>>>
   Padded<Time, Result> operator()(OnBody onBody, OnTime onTime, Padded<Time, Body> xs) const {
-    return Padded<Time, Result>::delay(
-        [onBody = std::move(onBody), onTime = std::move(onTime), xs = std::move(xs)] {
-          const auto* c = xs.uncons();
-          if (const auto* timed = std::get_if<Timed<Time, Body>>(&c->head.force())) {
-            const Time start{};
-            Result body = onBody(start, timed->body);
-            return consBody<Time, Result>(timed->delay, std::move(body),
-                                          after<Time, Body, Result>(onBody, onTime, start, c->tail));
-          }
-          return end<Time, Result>(std::get<Trailing<Time>>(c->head.force()).time);
-        });
+    return Padded<Time, Result>::delay([onBody = std::move(onBody), onTime = std::move(onTime),
+                                        xs = std::move(xs)] {
+      const auto* c = xs.uncons();
+      if (const auto* timed = std::get_if<Timed<Time, Body>>(&c->head.force())) {
+        const Time start{};
+        Result body = onBody(start, timed->body);
+        return consBody<Time, Result>(timed->delay, std::move(body),
+                                      after<Time, Body, Result>(onBody, onTime, start, c->tail));
+      }
+      return end<Time, Result>(std::get<Trailing<Time>>(c->head.force()).time);
+    });
   }
 
  private:
@@ -42,20 +43,21 @@ struct MapWithOffset {
   template <class Time, class Body, class Result, class OnBody, class OnTime>
   static Padded<Time, Result> after(const OnBody& onBody, const OnTime& onTime, Time offset,
                                     Padded<Time, Body> xs) {
-    return Padded<Time, Result>::delay([onBody, onTime, offset = std::move(offset),
-                                        xs = std::move(xs)]() -> Padded<Time, Result> {
-      const auto* c = xs.uncons();
-      if (const auto* timed = std::get_if<Timed<Time, Body>>(&c->head.force())) {
-        Time delay = onTime(offset, timed->delay);
-        Time next = offset + timed->delay;
-        Result body = onBody(next, timed->body);
-        return consBody<Time, Result>(std::move(delay), std::move(body),
-                                      after<Time, Body, Result>(onBody, onTime, std::move(next), c->tail));
-      }
-      Lazy::Value<Time> trailing = std::get<Trailing<Time>>(c->head.force()).time;
-      return end<Time, Result>(Lazy::Value<Time>::delay(
-          [onTime, offset, trailing] { return Time(onTime(offset, trailing.force())); }));
-    });
+    return Padded<Time, Result>::delay(
+        [onBody, onTime, offset = std::move(offset), xs = std::move(xs)]() -> Padded<Time, Result> {
+          const auto* c = xs.uncons();
+          if (const auto* timed = std::get_if<Timed<Time, Body>>(&c->head.force())) {
+            Time delay = onTime(offset, timed->delay);
+            Time next = offset + timed->delay;
+            Result body = onBody(next, timed->body);
+            return consBody<Time, Result>(
+                std::move(delay), std::move(body),
+                after<Time, Body, Result>(onBody, onTime, std::move(next), c->tail));
+          }
+          Lazy::Value<Time> trailing = std::get<Trailing<Time>>(c->head.force()).time;
+          return end<Time, Result>(Lazy::Value<Time>::delay(
+              [onTime, offset, trailing] { return Time(onTime(offset, trailing.force())); }));
+        });
   }
 };
 

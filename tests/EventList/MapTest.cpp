@@ -48,7 +48,9 @@ TEST(MapInitRuns, ChangesEveryRunButTheLast) {
   };
   const std::vector<Case> cases = {
       {"three bodies in sequence", {{0, 'a'}, {1, 'b'}, {1, 'c'}}, "0A 1B 1c | 1"},
-      {"ending in a chord", {{0, 'a'}, {1, 'b'}, {1, 'c'}, {0, 'd'}, {0, 'e'}}, "0A 1B 1c 0d 0e | 1"},
+      {"ending in a chord",
+       {{0, 'a'}, {1, 'b'}, {1, 'c'}, {0, 'd'}, {0, 'e'}},
+       "0A 1B 1c 0d 0e | 1"},
       {"a chord first", {{0, 'a'}, {0, 'b'}, {2, 'c'}}, "0A 0B 2c | 1"},
       {"all simultaneous after a leading time", {{3, 'a'}, {0, 'b'}, {0, 'c'}}, "3a 0b 0c | 1"},
       {"one body", {{2, 'a'}}, "2a | 1"},
@@ -110,8 +112,8 @@ TEST(MapWithOffset, MapsATimeBeforeTheBodyAfterIt) {
 
 TEST(MapWithOffset, ReadsTheTrailingTimeOnlyWhenItIsRead) {
   const auto poison = Lazy::Value<int>::delay([]() -> int { Support::fatal("poisoned"); });
-  const auto ys = EventList::mapWithOffset(onBody, onTime,
-                                           padded({{0, 'a'}}, EventList::pause<char>(poison)));
+  const auto ys =
+      EventList::mapWithOffset(onBody, onTime, padded({{0, 'a'}}, EventList::pause<char>(poison)));
   const auto& end = std::get<EventList::Trailing<int>>(ys.tail().head());
   Testing::expectFailure("poisoned", [&] { end.time.force(); });
 }

@@ -104,8 +104,7 @@ PaddedPerformance<Time, Dyn, Note> paddedFromMusic(Music::T<Note> music) {
 template <class Time, class Dyn, class U, class Note>
 T<Time, Dyn, Note> fromMusicModifyContext(const U& u, Music::T<Note> music) {
   const Context<Time, Dyn, Note> modified = u(context<Time, Dyn, Note>());
-  return Performance::fromMusic<Time, Dyn, Note>(&map<Time, Dyn, Note>, modified,
-                                                 std::move(music));
+  return Performance::fromMusic<Time, Dyn, Note>(&map<Time, Dyn, Note>, modified, std::move(music));
 }
 
 template <class Time, class Dyn, class U, class Note>

@@ -79,9 +79,9 @@ Retiming<Time, Dyn, Note> inflate(Op op, const Ratio::Rational& x, const Time& d
           dur};
 }
 
-// The tempo ramp: with X = x and r = X / dur in the time type and F(p, q) = op(1, r * ((2 * p) + q)),
-// the time q after a body at offset p becomes q * F(p, q), an event at offset p lasting d lasts
-// d * F(p, d), and the duration becomes dur * op(1, X). A subtraction that would be negative
+// The tempo ramp: with X = x and r = X / dur in the time type and F(p, q) = op(1, r * ((2 * p) +
+// q)), the time q after a body at offset p becomes q * F(p, q), an event at offset p lasting d
+// lasts d * F(p, d), and the duration becomes dur * op(1, X). A subtraction that would be negative
 // fails when the value that needs it is produced.
 template <class Time, class Dyn, class Note, class Op>
 Retiming<Time, Dyn, Note> stretch(Op op, const Ratio::Rational& x, const Time& dur) {
@@ -144,8 +144,8 @@ PhraseFunction<Time, Dyn, Note> fancyInterpretDynamic(const Music::Dynamic& d) {
   if (const auto* loudness = std::get_if<Music::Loudness>(&d))
     return [x = loudness->amount](const Monad& m) {
       return Monad([x, m](const Context<Time, Dyn, Note>& c) {
-        return m(updateDynamics(
-            [x](const Dyn& v) { return Dyn(Number<Dyn>::fromRational(x) * v); }, c));
+        return m(
+            updateDynamics([x](const Dyn& v) { return Dyn(Number<Dyn>::fromRational(x) * v); }, c));
       });
     };
   if (const auto* accent = std::get_if<Music::Accent>(&d))
@@ -156,8 +156,8 @@ PhraseFunction<Time, Dyn, Note> fancyInterpretDynamic(const Music::Dynamic& d) {
     });
   return Detail::walked<Time, Dyn, Note>(
       [x = std::get<Music::Diminuendo>(d).amount](const Time& dur) {
-        return inflate<Time, Dyn, Note>(
-            [](const Dyn& ramp, const Dyn& v) { return Dyn(v - ramp); }, x, dur);
+        return inflate<Time, Dyn, Note>([](const Dyn& ramp, const Dyn& v) { return Dyn(v - ramp); },
+                                        x, dur);
       });
 }
 
@@ -206,7 +206,9 @@ PlayerT<Time, Dyn, Note> map(const std::string& name) {
   return PlayerCons<Time, Dyn, Note>(
       name, &Default::playNote<Time, Dyn, Note>,
       [](const Music::PhraseAttribute& a, const PerformanceMonad<Time, Dyn, Note>& m,
-         const Context<Time, Dyn, Note>& c) { return fancyInterpretPhrase<Time, Dyn, Note>(a)(m)(c); },
+         const Context<Time, Dyn, Note>& c) {
+        return fancyInterpretPhrase<Time, Dyn, Note>(a)(m)(c);
+      },
       Support::Unit{});
 }
 
@@ -245,15 +247,15 @@ PaddedPerformance<Time, Dyn, Note> paddedFromMusic(Music::T<Note> music) {
 }
 
 template <class Note>
-PaddedPerformance<NonNegative::T<double>, double, Note> doublePaddedFromMusic(Music::T<Note> music) {
+PaddedPerformance<NonNegative::T<double>, double, Note> doublePaddedFromMusic(
+    Music::T<Note> music) {
   return paddedFromMusic<NonNegative::T<double>, double>(std::move(music));
 }
 
 template <class Time, class Dyn, class U, class Note>
 T<Time, Dyn, Note> fromMusicModifyContext(const U& u, Music::T<Note> music) {
   const Context<Time, Dyn, Note> modified = u(context<Time, Dyn, Note>());
-  return Performance::fromMusic<Time, Dyn, Note>(&map<Time, Dyn, Note>, modified,
-                                                 std::move(music));
+  return Performance::fromMusic<Time, Dyn, Note>(&map<Time, Dyn, Note>, modified, std::move(music));
 }
 
 // Exactly the result of `fromMusicModifyContext`: no trailing time.

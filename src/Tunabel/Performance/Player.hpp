@@ -67,8 +67,8 @@ Lazy::Value<Time> timesContextDur(Lazy::Value<Time> x, const Context<Time, Dyn, 
 
 template <class G, class Time, class Dyn, class Note>
 auto durModifier(G g, Lazy::Value<Time> x, const Context<Time, Dyn, Note>& ctx) {
-  return [g = std::move(g), amount = timesContextDur(std::move(x), ctx)](
-             const Event<Time, Dyn, Note>& e) {
+  return [g = std::move(g),
+          amount = timesContextDur(std::move(x), ctx)](const Event<Time, Dyn, Note>& e) {
     return changeDur([&](const Time& d) { return g(amount.force(), d); }, e);
   };
 }

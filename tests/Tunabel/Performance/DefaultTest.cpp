@@ -22,8 +22,12 @@ using Testing::ev;
 using Testing::Num;
 using Music = M::T<int>;
 
-Music n(int note, const D::T& d = D::qn()) { return M::atom<int>(d, note); }
-Music r(const D::T& d = D::qn()) { return M::rest<int>(d); }
+Music n(int note, const D::T& d = D::qn()) {
+  return M::atom<int>(d, note);
+}
+Music r(const D::T& d = D::qn()) {
+  return M::rest<int>(d);
+}
 
 template <class Precision>
 class DefaultPlayer : public ::testing::Test {};
@@ -44,13 +48,19 @@ TYPED_TEST(DefaultPlayer, PlaysNotesFromTheContextAndRealisesAccentStaccatoAndLe
       {"a quarter note", n(1), {ev(0, 1, 1, 1)}},
       {"a whole note", n(1, D::wn()), {ev(0, 4, 1, 1)}},
       {"a note of no length", n(1, D::T()), {ev(0, 0, 1, 1)}},
-      {"a quarter note twice as fast", M::changeTempo(2, n(1)), {ev(0, {Rational(1, 2), 0.5f}, 1, 1)}},
-      {"staccato 1/16", M::staccato(Rational(1, 16), two),
+      {"a quarter note twice as fast",
+       M::changeTempo(2, n(1)),
+       {ev(0, {Rational(1, 2), 0.5f}, 1, 1)}},
+      {"staccato 1/16",
+       M::staccato(Rational(1, 16), two),
        {ev(0, {Rational(1, 4), 0.25f}, 1, 1), ev(1, {Rational(1, 4), 0.25f}, 1, 2)}},
-      {"legato 1/16", M::legato(Rational(1, 16), two),
+      {"legato 1/16",
+       M::legato(Rational(1, 16), two),
        {ev(0, {Rational(5, 4), 1.25f}, 1, 1), ev(1, {Rational(3, 4), 0.75f}, 1, 2)}},
-      {"accent 1/5", M::accent(Rational(1, 5), two),
-       {ev(0, 1, {Rational(6, 5), 1.2f}, 1), ev(1, {Rational(1, 2), 0.5f}, {Rational(6, 5), 1.2f}, 2)}},
+      {"accent 1/5",
+       M::accent(Rational(1, 5), two),
+       {ev(0, 1, {Rational(6, 5), 1.2f}, 1),
+        ev(1, {Rational(1, 2), 0.5f}, {Rational(6, 5), 1.2f}, 2)}},
       {"a player of another name", M::setPlayer("Fancy", M::crescendo(1, two)), plain},
   };
   for (const M::PhraseAttribute& a :

@@ -27,8 +27,12 @@ using Testing::marker;
 using Testing::Num;
 using Music = M::T<int>;
 
-Music n(int note, const D::T& d = D::qn()) { return M::atom<int>(d, note); }
-Music r(const D::T& d = D::qn()) { return M::rest<int>(d); }
+Music n(int note, const D::T& d = D::qn()) {
+  return M::atom<int>(d, note);
+}
+Music r(const D::T& d = D::qn()) {
+  return M::rest<int>(d);
+}
 
 template <class Precision>
 class PhraseFunctions : public ::testing::Test {
@@ -82,14 +86,22 @@ TYPED_TEST(PhraseFunctions, MapInitEventsLeavesTheLastRunOfSimultaneousBodies) {
     Num trailing;
   };
   const std::vector<Case> cases = {
-      {"three notes", M::line({n(1), n(2), n(3)}), {ev(0, 1, 2, 1), ev(1, 1, 2, 2), ev(1, 1, 1, 3)}, 1},
+      {"three notes",
+       M::line({n(1), n(2), n(3)}),
+       {ev(0, 1, 2, 1), ev(1, 1, 2, 2), ev(1, 1, 1, 3)},
+       1},
       {"notes ending in a chord",
        M::line({n(1), n(2), M::chord({n(3), n(4), n(5)})}),
        {ev(0, 1, 2, 1), ev(1, 1, 2, 2), ev(1, 1, 1, 3), ev(0, 1, 1, 4), ev(0, 1, 1, 5)},
        1},
-      {"ending with a rest", M::line({n(1), n(2), r()}), {ev(0, 1, 2, 1), ev(1, 1, 2, 2), marker(1)}, 1},
-      {"a note starting with the final rest", M::line({n(1), M::chord({r(), n(2)})}),
-       {ev(0, 1, 2, 1), marker(1), ev(0, 1, 1, 2)}, 1},
+      {"ending with a rest",
+       M::line({n(1), n(2), r()}),
+       {ev(0, 1, 2, 1), ev(1, 1, 2, 2), marker(1)},
+       1},
+      {"a note starting with the final rest",
+       M::line({n(1), M::chord({r(), n(2)})}),
+       {ev(0, 1, 2, 1), marker(1), ev(0, 1, 1, 2)},
+       1},
       {"all simultaneous", M::chord({n(1), n(2)}), {ev(0, 1, 1, 1), ev(0, 1, 1, 2)}, 1},
       {"rests only", M::line({r(), r()}), {marker(0), marker(1)}, 1},
       {"no bodies", M::line<int>({}), {}, 0},
@@ -116,24 +128,48 @@ TYPED_TEST(PhraseFunctions, AmountsChangeDurationsAndLoudness) {
     std::vector<std::pair<Num, Num>> events;
   };
   const std::vector<Case> cases = {
-      {"staccatoAbs 1/16", Pl::staccatoAbs(Rational(1, 16), m), 4, {{{Rational(1, 4), 0.25f}, 1}, {{Rational(1, 4), 0.25f}, 1}}},
-      {"staccatoAbs 1/16 at a faster tempo", Pl::staccatoAbs(Rational(1, 16), m), 2,
+      {"staccatoAbs 1/16",
+       Pl::staccatoAbs(Rational(1, 16), m),
+       4,
+       {{{Rational(1, 4), 0.25f}, 1}, {{Rational(1, 4), 0.25f}, 1}}},
+      {"staccatoAbs 1/16 at a faster tempo",
+       Pl::staccatoAbs(Rational(1, 16), m),
+       2,
        {{{Rational(1, 8), 0.125f}, 1}, {{Rational(1, 8), 0.125f}, 1}}},
-      {"legatoAbs 1/16", Pl::legatoAbs(Rational(1, 16), m), 4, {{{Rational(3, 4), 0.75f}, 1}, {{Rational(17, 4), 4.25f}, 1}}},
-      {"legatoAbs 1/16 at a faster tempo", Pl::legatoAbs(Rational(1, 16), m), 2,
+      {"legatoAbs 1/16",
+       Pl::legatoAbs(Rational(1, 16), m),
+       4,
+       {{{Rational(3, 4), 0.75f}, 1}, {{Rational(17, 4), 4.25f}, 1}}},
+      {"legatoAbs 1/16 at a faster tempo",
+       Pl::legatoAbs(Rational(1, 16), m),
+       2,
        {{{Rational(3, 8), 0.375f}, 1}, {{Rational(17, 8), 2.125f}, 1}}},
-      {"legatoAbs 1/10", Pl::legatoAbs(Rational(1, 10), m), 4,
+      {"legatoAbs 1/10",
+       Pl::legatoAbs(Rational(1, 10), m),
+       4,
        {{{Rational(9, 10), 0.9f}, 1}, {{Rational(22, 5), 4.4f}, 1}}},
-      {"slurredAbs 1/16", Pl::slurredAbs(Rational(1, 16), m), 4, {{{Rational(3, 4), 0.75f}, 1}, {4, 1}}},
-      {"slurredAbs 1/16 at a faster tempo", Pl::slurredAbs(Rational(1, 16), m), 2,
+      {"slurredAbs 1/16",
+       Pl::slurredAbs(Rational(1, 16), m),
+       4,
+       {{{Rational(3, 4), 0.75f}, 1}, {4, 1}}},
+      {"slurredAbs 1/16 at a faster tempo",
+       Pl::slurredAbs(Rational(1, 16), m),
+       2,
        {{{Rational(3, 8), 0.375f}, 1}, {2, 1}}},
       {"staccatoRel 2", Pl::staccatoRel(2, m), 4, {{{Rational(1, 4), 0.25f}, 1}, {2, 1}}},
-      {"staccatoRel 3", Pl::staccatoRel(3, m), 4,
+      {"staccatoRel 3",
+       Pl::staccatoRel(3, m),
+       4,
        {{{Rational(1, 6), 0.16666667f}, 1}, {{Rational(4, 3), 1.3333334f}, 1}}},
       {"legatoRel 2", Pl::legatoRel(2, m), 4, {{1, 1}, {8, 1}}},
       {"slurredRel 2", Pl::slurredRel(2, m), 4, {{1, 1}, {4, 1}}},
-      {"accent 1/2", Pl::accent(Rational(1, 2), m), 4, {{{Rational(1, 2), 0.5f}, {Rational(3, 2), 1.5f}}, {4, {Rational(3, 2), 1.5f}}}},
-      {"accent 6/5 adds", Pl::accent(Rational(6, 5), m), 4,
+      {"accent 1/2",
+       Pl::accent(Rational(1, 2), m),
+       4,
+       {{{Rational(1, 2), 0.5f}, {Rational(3, 2), 1.5f}}, {4, {Rational(3, 2), 1.5f}}}},
+      {"accent 6/5 adds",
+       Pl::accent(Rational(6, 5), m),
+       4,
        {{{Rational(1, 2), 0.5f}, {Rational(11, 5), 2.2f}}, {4, {Rational(11, 5), 2.2f}}}},
   };
   for (const Case& c : cases) {
@@ -161,7 +197,8 @@ TYPED_TEST(PhraseFunctions, ANegativeAmountFailsAtTheFirstChangedDuration) {
                               Pl::staccatoRel(-1, restThenNote)}) {
     const auto padded = changed(ctx).padded;
     EXPECT_FALSE(std::get<0>(padded.head()).body.has_value());  // the rest marker is delivered
-    Testing::expectFailure("NonNegative.fromRational: negative number", [&] { padded.tail().uncons(); });
+    Testing::expectFailure("NonNegative.fromRational: negative number",
+                           [&] { padded.tail().uncons(); });
   }
   const auto rests = T::phrase(M::line({r(), r()}));
   EXPECT_EQ(T::run(Pl::legatoAbs(-1, rests)), T::run(rests));
@@ -200,7 +237,8 @@ TYPED_TEST(PhraseFunctions, ResultsAreProducedOnDemand) {
 
 TEST(PhraseFunctions, StaccatoRelByZeroDividesByZero) {
   using F = Testing::Perf<NonNegative::T<float>, float>;
-  const auto m = P::monadFromMusic<NonNegative::T<float>, float, int>(F::map(), M::line({n(1), n(2, D::T())}));
+  const auto m =
+      P::monadFromMusic<NonNegative::T<float>, float, int>(F::map(), M::line({n(1), n(2, D::T())}));
   const auto cells = Testing::collect(Pl::staccatoRel(0, m)(F::context()).padded).cells;
   EXPECT_TRUE(std::isinf(cells.at(0).body->eventDur.toNumber()));
   EXPECT_TRUE(std::isnan(cells.at(1).body->eventDur.toNumber()));

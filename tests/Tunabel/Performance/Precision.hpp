@@ -84,7 +84,9 @@ struct Cell {
 inline Cell ev(Num delay, Num dur, Num dyn, int note) {
   return {std::move(delay), std::tuple<Num, Num, int>{std::move(dur), std::move(dyn), note}};
 }
-inline Cell marker(Num delay) { return {std::move(delay), std::nullopt}; }
+inline Cell marker(Num delay) {
+  return {std::move(delay), std::nullopt};
+}
 
 template <class Precision>
 using EventOf = Tunabel::Performance::Event<typename Precision::Time, typename Precision::Dyn, int>;
@@ -113,7 +115,8 @@ template <class Precision>
 auto eventCells(const std::vector<Cell>& cells, const std::optional<Num>& trailing = std::nullopt) {
   using Time = typename Precision::Time;
   Collected<Time, EventOf<Precision>> out;
-  for (const Cell& c : cells) out.cells.push_back({Precision::time(c.delay), event<Precision>(*c.event)});
+  for (const Cell& c : cells)
+    out.cells.push_back({Precision::time(c.delay), event<Precision>(*c.event)});
   if (trailing) out.trailing = Precision::time(*trailing);
   return out;
 }
