@@ -19,10 +19,12 @@
 // (double) fix the number types. The entry points take the music by value, so an endless `repeat`
 // handed over performs in constant memory.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -57,9 +59,15 @@ Retiming<Time, Dyn, Note> unchanged(const Time& dur) {
           [](const Time&, const Event<Time, Dyn, Note>& e) { return e; }, dur};
 }
 
-// A time of the phrase as a loudness, through its exact fraction.
+// A time of the phrase as a loudness, through its exact fraction. A finite float time is its own
+// fraction in a float loudness type at least as wide, so it is converted without building one.
 template <class Dyn, class Time>
 Dyn asDynamics(const Time& t) {
+  if constexpr (requires { t.toNumber(); } && std::is_floating_point_v<Dyn>) {
+    using F = std::decay_t<decltype(t.toNumber())>;
+    if constexpr (std::is_floating_point_v<F> && sizeof(F) <= sizeof(Dyn))
+      if (std::isfinite(t.toNumber())) return static_cast<Dyn>(t.toNumber());
+  }
   return Number<Dyn>::fromRational(Number<Time>::toRational(t));
 }
 

@@ -188,6 +188,24 @@ TYPED_TEST(PhraseFunctions, AmountsChangeDurationsAndLoudness) {
   }
 }
 
+TYPED_TEST(PhraseFunctions, EventModifiersChangeOneField) {
+  using T = TestFixture;
+  using Time = typename T::Time;
+  using Dyn = typename T::Dyn;
+  const typename T::Ev e{Time(3), Dyn(2), -1, 7};
+  const auto longer = Pl::changeDur([](const Time& d) { return Time(d + d); }, e);
+  EXPECT_EQ(longer, (typename T::Ev{Time(6), Dyn(2), -1, 7}));
+  const auto louder = Pl::changeVelocity([](const Dyn& v) { return Dyn(v * v); }, e);
+  EXPECT_EQ(louder, (typename T::Ev{Time(3), Dyn(4), -1, 7}));
+  // g receives x * contextDur (1/2 * 4) first and the duration second.
+  const auto times = [](const Time& a, const Time& d) { return Time(a * d + d); };
+  const auto modifier = Pl::getDurModifier(times, Rational(1, 2), T::F::context());
+  EXPECT_EQ(modifier(e), (typename T::Ev{Time(9), Dyn(2), -1, 7}));
+  // A negative x fails when the modifier is applied, not when it is made.
+  const auto negative = Pl::getDurModifier(times, -1, T::F::context());
+  Testing::expectFailure("NonNegative.fromRational: negative number", [&] { negative(e); });
+}
+
 // A negative amount cannot be a time: it fails at the first changed duration, not before.
 TYPED_TEST(PhraseFunctions, ANegativeAmountFailsAtTheFirstChangedDuration) {
   using T = TestFixture;
