@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Allocations.hpp"
 #include "Tunabel/Music.hpp"
 #include "Tunabel/Performance.hpp"
 
@@ -57,6 +58,7 @@ Music voice(std::int64_t n, int offset) {
 template <class Time, class Dyn>
 void perform(benchmark::State& state, const Music& music) {
   std::int64_t events = 0;
+  const std::int64_t before = Bench::allocations();
   for (auto _ : state) {
     auto performance = P::fromMusic(Setup<Time, Dyn>::map(), Setup<Time, Dyn>::context(), music);
     while (const auto* cell = performance.uncons()) {
@@ -65,6 +67,8 @@ void perform(benchmark::State& state, const Music& music) {
       performance = std::move(next);
     }
   }
+  state.counters["allocs/event"] =
+      static_cast<double>(Bench::allocations() - before) / static_cast<double>(events);
   state.counters["events"] = benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
