@@ -77,14 +77,22 @@ struct Interpreter {
     return {std::move(padded), std::move(length)};
   }
 
-  // The children's results, each computed when first read.
+  // Whether xs is known to have ended, without reading it.
+  template <class X>
+  static bool ended(const Lazy::List<X>& xs) {
+    return xs.evaluated() && xs.isEmpty();
+  }
+
+  // The children's results, each computed when first read. A known end stays known, so that the
+  // concatenation of a serial can hand over its last child's events.
   static Lazy::List<Result> results(Map map, Lazy::List<Tree> children, Ctx c) {
     return Lazy::List<Result>::delay([map = std::move(map), children = std::move(children),
                                       c = std::move(c)]() -> Lazy::List<Result> {
       const auto* cell = children.uncons();
       if (!cell) return {};
-      return Lazy::List<Result>::cons(run(map, cell->head.force(), c),
-                                      results(map, cell->tail, c));
+      return Lazy::List<Result>::cons(
+          run(map, cell->head.force(), c),
+          ended(cell->tail) ? Lazy::List<Result>() : results(map, cell->tail, c));
     });
   }
 
@@ -92,7 +100,9 @@ struct Interpreter {
     return Lazy::List<Padded>::delay([rs = std::move(rs)]() -> Lazy::List<Padded> {
       const auto* cell = rs.uncons();
       if (!cell) return {};
-      return Lazy::List<Padded>::cons(cell->head.force().padded, paddedOf(cell->tail));
+      return Lazy::List<Padded>::cons(
+          cell->head.force().padded,
+          ended(cell->tail) ? Lazy::List<Padded>() : paddedOf(cell->tail));
     });
   }
 
