@@ -116,6 +116,10 @@ struct Concat {
           const PaddedCell<Time, Body>& cell = c->head.force();
           if (const auto* timed = std::get_if<Timed<Time, Body>>(&cell)) {
             if (!pending.empty()) carry = sum(carry, pending);
+            // Past the first body of the last list, its cells are the result's own: handing them
+            // over keeps nested concatenations linear and shallow.
+            if (rest.evaluated() && rest.isEmpty())
+              return consBody(plus(carry, timed->delay), timed->body, c->tail);
             return consBody(plus(carry, timed->delay), timed->body,
                             step<Time, Body>(std::nullopt, c->tail, std::move(rest), project, true));
           }

@@ -199,6 +199,17 @@ TEST(Interpretation, LongRunsDoNotDeepenTheStack) {
   EXPECT_EQ(F::perform(M::line(notes)).size(), 1000000u);
 }
 
+// Each level ends in the next one, as in line [n, line [n, line [n, ...]]]: every event would pass
+// through every level above it if the levels did not hand their last child's events over.
+TEST(Interpretation, DeeplyNestedLastChildrenPerformInLinearTimeAndShallowStack) {
+  using F = Testing::Perf<NonNegative::T<float>, float>;
+  Music nested = n(0);
+  for (int level = 1; level < 100000; ++level)
+    nested = level % 2 ? M::line({n(level), nested})
+                       : M::chord({n(level), M::line({r(D::sn()), nested})});
+  EXPECT_EQ(F::perform(nested).size(), 100000u);
+}
+
 TEST(Interpretation, TextForms) {
   using F = Testing::Perf<D::T, Rational>;
   F::Ctx c(D::T(4), F::player("Fancy"), std::int32_t{-3}, Rational(1));

@@ -9,6 +9,7 @@
 //   performance events to back-end events; the note value is f(loudness, transposition, note).
 // - `mapTime(g, p)`, `mapTimePadded(g, q)`: g applied to every time and every event's duration.
 // - `mapNote(h, e)`, `replaceNote(v, e)`: an event with its note value changed.
+// - `toMusic(p)`: a back-end performance with exact times back as a music tree.
 //
 // A note value is computed when it is first read, once, so a note function that fails fails only
 // where that note is used (and again at every later read). Times are computed when their cell is
@@ -25,7 +26,10 @@
 #include "EventList/Padded.hpp"
 #include "Lazy/List.hpp"
 #include "Lazy/Value.hpp"
+#include "Support/Fatal.hpp"
 #include "Text/Record.hpp"
+#include "Tunabel/Basic/Duration.hpp"
+#include "Tunabel/Music.hpp"
 #include "Tunabel/Performance/Context.hpp"
 #include "Tunabel/Performance/Event.hpp"
 #include "Tunabel/Performance/Number.hpp"
@@ -186,6 +190,107 @@ Event<Time, B> mapNote(H h, const Event<Time, Note>& e) {
 template <class B, class Time, class Note>
 Event<Time, B> replaceNote(B v, const Event<Time, Note>& e) {
   return Event<Time, B>(e.eventDur(), std::move(v));
+}
+
+namespace Detail {
+
+// toMusic, step by step. Each step reads at most the event after the current one; the rest of a
+// composition's children is a deferred list, made when a walk reaches it.
+template <class Note>
+struct ToMusic {
+  using Duration = Basic::Duration::T;
+  using Tree = Music::T<Note>;
+  using Children = Lazy::List<Tree>;
+  using Later = T<Duration, Note>;  // the pairs after an event
+
+  // The music from a point on, as its enclosing composition needs it: a single note (kept deferred,
+  // since it fails when used if its duration is negative), or the children of a serial or a
+  // parallel node.
+  struct Single {
+    Lazy::Value<Tree> note;
+  };
+  struct InSerial {
+    Children children;
+  };
+  struct InParallel {
+    Children children;
+  };
+  using Piece = std::variant<Single, InSerial, InParallel>;
+
+  static Tree tree(const Piece& piece) {
+    if (const auto* single = std::get_if<Single>(&piece)) return single->note.force();
+    if (const auto* serial = std::get_if<InSerial>(&piece))
+      return Medium::Controlled::List::Serial(serial->children);
+    return Medium::Controlled::List::Parallel(std::get<InParallel>(piece).children);
+  }
+
+  // The children a serial node splices in: those of a serial piece, else the piece itself.
+  static Children serialChildren(const Piece& piece) {
+    if (const auto* serial = std::get_if<InSerial>(&piece)) return serial->children;
+    return Children::cons(alone(piece), {});
+  }
+
+  static Children parallelChildren(const Piece& piece) {
+    if (const auto* parallel = std::get_if<InParallel>(&piece)) return parallel->children;
+    return Children::cons(alone(piece), {});
+  }
+
+  static Lazy::Value<Tree> alone(const Piece& piece) {
+    if (const auto* single = std::get_if<Single>(&piece)) return single->note;
+    return tree(piece);
+  }
+
+  // The music of e and the events after it, e starting `delay` after the reference point.
+  static Piece fromDelay(const Duration& delay, const Event<Duration, Note>& e, const Later& later) {
+    if (delay < Duration()) Support::fatal("Performance.toMusic: events in wrong order");
+    if (delay == Duration()) return fromOnset(e, later);
+    return InSerial{Children::cons(Music::rest<Note>(delay), Children::delay([e, later] {
+                                     return serialChildren(fromOnset(e, later));
+                                   }))};
+  }
+
+  // The music of e and the events after it, from e's onset.
+  static Piece fromOnset(const Event<Duration, Note>& e, const Later& later) {
+    const Duration& d = e.eventDur();
+    Lazy::Value<Tree> note = Lazy::Value<Tree>::delay([d, n = e.deferredNote()] {
+      if (d < Duration()) Support::fatal("Performance.toMusic: note of negative duration");
+      return Music::atom<Note>(d, n.force());
+    });
+    const auto* next = later.uncons();
+    if (!next) return Single{std::move(note)};
+    const EventList::Timed<Duration, Event<Duration, Note>>& following = next->head.force();
+    // A following event that starts while this note sounds shares this note's onset in a parallel
+    // node; otherwise it follows the note's end in a serial one.
+    if (following.delay < d)
+      return InParallel{Children::cons(
+          std::move(note),
+          Children::delay([delay = following.delay, e = following.body, later = next->tail] {
+            return parallelChildren(fromDelay(delay, e, later));
+          }))};
+    return InSerial{Children::cons(
+        std::move(note),
+        Children::delay([delay = following.delay - d, e = following.body, later = next->tail] {
+          return serialChildren(fromDelay(delay, e, later));
+        }))};
+  }
+};
+
+}  // namespace Detail
+
+// The back-end performance as music, one time unit being a whole note: every event a note atom,
+// every gap a rest; an event that starts while the note before it sounds is placed in parallel
+// with that note, with the whole rest of the performance from that event on; an empty performance
+// is a rest of duration 0. Produced on demand, reading at most one event ahead, so an endless
+// performance gives an endless tree. A negative delay fails with "Performance.toMusic: events in
+// wrong order" where that part of the tree is reached; an event of negative duration fails with
+// "Performance.toMusic: note of negative duration" where its note is used.
+template <class Note>
+Music::T<Note> toMusic(T<Basic::Duration::T, Note> p) {
+  using Steps = Detail::ToMusic<Note>;
+  const auto* first = p.uncons();
+  if (!first) return Music::rest<Note>(Basic::Duration::T());
+  const auto& timed = first->head.force();
+  return Steps::tree(Steps::fromDelay(timed.delay, timed.body, first->tail));
 }
 
 }  // namespace Tunabel::Performance::BackEnd

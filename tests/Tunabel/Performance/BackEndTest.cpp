@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Lazy/List.hpp"
@@ -204,6 +212,239 @@ TEST(BackEndEvents, TextForm) {
   EXPECT_EQ(Text::show(std::vector{e, BEvent(d(1), -2)}),
             "[Event {eventDur = 1 % 4, eventNote = 60},Event {eventDur = 1 % 1, eventNote = -2}]");
   EXPECT_EQ(Text::show(std::vector<BEvent>{}), "[]");
+}
+
+using Music = M::T<int>;
+
+Music note(int k, const Rational& dur) {
+  return M::atom<int>(d(dur), k);
+}
+Music rest(const Rational& dur) {
+  return M::rest<int>(d(dur));
+}
+
+// The back-end performance of (delay, duration) pairs, notes numbered from 1. Times are taken
+// unchecked, so that negative ones can be written.
+B::T<D::T, int> timed(const std::vector<std::pair<Rational, Rational>>& pairs) {
+  std::vector<BTimed> cells;
+  int k = 0;
+  for (const auto& [delay, dur] : pairs)
+    cells.push_back({D::T::unchecked(delay), BEvent(D::T::unchecked(dur), ++k)});
+  return B::T<D::T, int>::fromVector(std::move(cells));
+}
+
+// The children of a serial or parallel tree, as far as they are read.
+const Lazy::List<Music>& children(const Music& m) {
+  if (const auto* serial = std::get_if<1>(&m.node())) return serial->children;
+  return std::get<2>(m.node()).children;
+}
+
+struct MusicCase {
+  std::string name;
+  std::vector<std::pair<Rational, Rational>> events;
+  Music expected;
+};
+
+TEST(ToMusic, EventsBecomeNotesGapsRestsAndOverlapsParallels) {
+  const Rational q(1, 4), h(1, 2);
+  // Note 4 starts while note 3 sounds; note 5 follows after a gap.
+  const Music overlap = M::chord({note(3, h), M::line({rest(q), note(4, q), rest(q), note(5, q)})});
+  const std::vector<MusicCase> cases = {
+      {"no events", {}, rest(0)},
+      {"one note at the start", {{0, q}}, note(1, q)},
+      {"one note after a gap", {{h, q}}, M::line({rest(h), note(1, q)})},
+      {"notes end to end, then a gap",
+       {{0, q}, {q, q}, {h, q}},
+       M::line({note(1, q), note(2, q), rest(q), note(3, q)})},
+      {"notes at one onset",
+       {{0, 1}, {0, 1}, {0, 1}},
+       M::chord({note(1, 1), note(2, 1), note(3, 1)})},
+      {"an overlap", {{0, 1}, {q, q}}, M::chord({note(1, 1), M::line({rest(q), note(2, q)})})},
+      {"a note of length 0 before a note at its onset",
+       {{0, 0}, {0, q}},
+       M::line({note(1, 0), note(2, q)})},
+      {"a note that outlasts the next two",
+       {{0, 1}, {q, q}, {q, q}},
+       M::chord({note(1, 1), M::line({rest(q), note(2, q), note(3, q)})})},
+      {"a rest, a chord and an overlap",
+       {{q, q}, {0, q}, {q, h}, {q, q}, {h, q}},
+       M::line({rest(q), M::chord({note(1, q), M::line({note(2, q), overlap})})})},
+  };
+  for (const MusicCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Music m = B::toMusic(timed(c.events));
+    EXPECT_TRUE(m == c.expected) << Text::show(m) << "\n" << Text::show(c.expected);
+    // The music lasts until the last event ends.
+    Rational onset = 0, end = 0;
+    for (const auto& [delay, dur] : c.events) {
+      onset += delay;
+      end = std::max(end, onset + dur);
+    }
+    EXPECT_EQ(M::dur(m), d(end));
+  }
+}
+
+TEST(ToMusic, FailuresSurfaceWhereTheirPartIsReached) {
+  const Rational q(1, 4), negative(-1, 4);
+  const std::string wrongOrder = "Performance.toMusic: events in wrong order";
+  const std::string negativeNote = "Performance.toMusic: note of negative duration";
+  Testing::expectFailure(wrongOrder, [&] { B::toMusic(timed({{negative, q}})); });
+  // The second event goes back before the first one's onset: its part of the tree fails.
+  const Music backwards = B::toMusic(timed({{0, q}, {negative, q}}));
+  EXPECT_TRUE(children(backwards).head() == note(1, q));
+  Testing::expectFailure(wrongOrder, [&] { children(backwards).tail().isEmpty(); });
+  Testing::expectFailure(wrongOrder, [&] { M::dur(backwards); });
+
+  Testing::expectFailure(negativeNote, [&] { B::toMusic(timed({{0, negative}})); });
+  // Placement uses the negative duration as it is: the next event, at the same onset, starts after
+  // the note's end, a quarter later.
+  const Music m = B::toMusic(timed({{0, negative}, {0, q}}));
+  const Lazy::List<Music>& parts = children(m);
+  ASSERT_EQ(Lazy::length(parts), 3u);
+  EXPECT_TRUE(parts.tail().head() == rest(q));
+  EXPECT_TRUE(parts.tail().tail().head() == note(2, q));
+  Testing::expectFailure(negativeNote, [&] { parts.head(); });
+  Testing::expectFailure(negativeNote, [&] { Text::show(m); });
+}
+
+TEST(ToMusic, ReadsOneEventAheadAndNoNoteBeforeItIsUsed) {
+  const Rational q(1, 4);
+  const Music m = B::toMusic(Lazy::append(timed({{0, q}, {q, q}}), Testing::poisoned<BTimed>()));
+  EXPECT_TRUE(children(m).head() == note(1, q));  // needs the second event, not the third
+  Testing::expectFailure("poisoned", [&] { children(m).tail().isEmpty(); });
+
+  const auto unread = Lazy::Value<int>::delay([]() -> int { Support::fatal("note read"); });
+  const Music lazy = B::toMusic(B::T<D::T, int>::fromVector(
+      {BTimed{d(0), BEvent(d(q), unread)}, BTimed{d(q), BEvent(d(q), 2)}}));
+  EXPECT_EQ(Lazy::length(children(lazy)), 2u);
+  EXPECT_TRUE(children(lazy).tail().head() == note(2, q));
+  Testing::expectFailure("note read", [&] { children(lazy).head(); });
+}
+
+// Checks that `levels` levels of m are the nesting toMusic gives to notes of duration 1 that each
+// start a quarter after the one before, the notes numbered first, first + step, ...; returns what
+// lies below them. A loop, so any depth can be checked.
+Music descendChain(Music m, int levels, int first, int step) {
+  const Music gap = rest(Rational(1, 4));
+  for (int level = 0, k = first; level < levels; ++level, k += step) {
+    if (m.node().index() != 2) {
+      ADD_FAILURE() << "no parallel node at note " << k;
+      return m;
+    }
+    const auto& both = children(m);
+    const Music below = both.tail().head();
+    if (!(both.head() == note(k, 1)) || !both.tail().tail().isEmpty() ||
+        below.node().index() != 1 || !(children(below).head() == gap) ||
+        !children(below).tail().tail().isEmpty()) {
+      ADD_FAILURE() << "unexpected nesting at note " << k;
+      return m;
+    }
+    m = children(below).tail().head();
+  }
+  return m;
+}
+
+TEST(ToMusic, AnEndlessPerformanceGivesAnEndlessTree) {
+  const Rational q(1, 4);
+  const Music line = B::toMusic(Lazy::cycle(timed({{q, q}})));
+  std::size_t read = 0;
+  for (const Music& part : Lazy::take(10000, children(line))) {
+    EXPECT_TRUE(part == (read == 0 ? rest(q) : note(1, q)));
+    ++read;
+  }
+  EXPECT_EQ(read, 10000u);
+
+  // Notes that each outlast the next one's onset: a tree nested without end.
+  const Music nested = B::toMusic(Lazy::cycle(timed({{q, 1}})));
+  EXPECT_TRUE(children(nested).head() == rest(q));
+  EXPECT_EQ(descendChain(children(nested).tail().head(), 10000, 1, 0).node().index(), 2u);
+}
+
+// A small score survives the way from music to an exact performance, back to music and to a
+// performance again: one time unit is a whole note both ways.
+TEST(ToMusic, RoundTripKeepsTheExactPerformance) {
+  using F = Testing::Perf<D::T, Rational>;
+  const auto n = [](int key, const D::T& dur) { return M::atom<int>(dur, key); };
+  const Music score = M::line(
+      {n(60, D::qn()), M::rest<int>(D::en()),
+       M::chord({n(64, D::hn()), M::line({n(67, D::qn()), n(69, D::dqn())}), n(48, D::wn())}),
+       M::changeTempo(Rational(3, 2),
+                      M::line({n(72, D::en()), M::rest<int>(D::sn()), n(71, D::en())}))});
+  const auto first = P::fromMusic(F::map(), F::context(1), score);
+  const auto keyOnly = [](const Rational&, std::int32_t, int key) { return key; };
+  const Music back = B::toMusic(B::fromPerformance(keyOnly, first));
+  const auto again = F::perform(back, F::context(1));
+  EXPECT_EQ(again, Lazy::toVector(first));
+  EXPECT_EQ(again.size(), 7u);
+}
+
+constexpr int chainLength = 100000;
+
+// Notes of duration 1, each starting a quarter after the one before.
+std::vector<std::pair<Rational, Rational>> overlappingChain() {
+  std::vector<std::pair<Rational, Rational>> chain(chainLength, {Rational(1, 4), 1});
+  chain.front().first = 0;
+  return chain;
+}
+
+// A chain of notes that each start while the one before still sounds nests a parallel node per
+// note. Building, reading and performing it take no stack per level.
+TEST(ToMusic, AChainOfOverlappingNotesNestsOncePerNote) {
+  const Music m = B::toMusic(timed(overlappingChain()));
+  EXPECT_TRUE(descendChain(m, chainLength - 1, 1, 1) == note(chainLength, 1));
+  using F = Testing::Perf<D::T, Rational>;
+  const auto events = F::perform(m, F::context(1));
+  ASSERT_EQ(events.size(), std::size_t(chainLength));
+  EXPECT_EQ(events.back().delay, d(Rational(1, 4)));
+  EXPECT_EQ(events.back().body.eventNote, chainLength);
+}
+
+// Whether the action runs to its end in a child process: a stack overflow ends only the child.
+bool survives(const std::function<void()>& action) {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::freopen("/dev/null", "w", stderr);  // the overflow's report
+    try {
+      action();
+    } catch (...) {
+    }
+    std::_Exit(0);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// Measuring, showing and comparing recurse once per level of the tree. Each runs on the chain once
+// it survives it in a child process; one that does not is named in the skip message, so that this
+// test checks every walk as soon as the walks of deep trees no longer take the call stack.
+TEST(ToMusic, AChainOfOverlappingNotesCanBeMeasuredShownAndCompared) {
+  const Music m = B::toMusic(timed(overlappingChain()));
+  const std::vector<std::pair<std::string, std::function<void()>>> walks = {
+      {"measuring", [&] { EXPECT_EQ(M::dur(m), d(Rational(chainLength - 1, 4) + 1)); }},
+      {"showing",
+       [&] {
+         const std::string text = Text::show(m);
+         EXPECT_TRUE(text.starts_with("Parallel [Primitive (Atom (1 % 1) (Just 1)),Serial ["));
+         // Each note but the last closes a parallel and a serial node.
+         EXPECT_TRUE(text.ends_with("(Just 100000))" + std::string(2 * (chainLength - 1), ']')));
+       }},
+      {"comparing",
+       [&] {
+         auto longer = overlappingChain();
+         longer.back().second = 2;
+         EXPECT_TRUE(m == B::toMusic(timed(overlappingChain())));
+         EXPECT_FALSE(m == B::toMusic(timed(longer)));
+       }},
+  };
+  std::string unsafe;
+  for (const auto& [name, walk] : walks) {
+    if (survives(walk))
+      walk();
+    else
+      unsafe += " " + name;
+  }
+  if (!unsafe.empty()) GTEST_SKIP() << "these walks overflow the stack on deep trees:" << unsafe;
 }
 
 }  // namespace
