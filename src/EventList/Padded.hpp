@@ -40,14 +40,30 @@ Padded<Time, Body> withLead(Time lead, const Padded<Time, Body>& xs) {
   return end<Time, Body>(Lazy::Value<Time>(std::move(lead)));
 }
 
-// The sum, left to right, of an optional plain time and deferred ones.
+// Deferred times in order, the first held in place (most runs of ended lists are one list long).
 template <class Time>
-Time sum(const std::optional<Time>& carry, const std::vector<Lazy::Value<Time>>& times) {
-  auto it = times.begin();
-  Time total = carry ? *carry : (it++)->force();
-  for (; it != times.end(); ++it) total = total + it->force();
-  return total;
-}
+class DeferredTimes {
+ public:
+  bool empty() const { return !first_; }
+  bool single() const { return first_ && more_.empty(); }
+  const Lazy::Value<Time>& front() const { return *first_; }
+  void push(Lazy::Value<Time> t) {
+    if (!first_)
+      first_.emplace(std::move(t));
+    else
+      more_.push_back(std::move(t));
+  }
+  // The sum, left to right, of an optional plain time and these (at least one of them).
+  Time sum(const std::optional<Time>& carry) const {
+    Time total = carry ? *carry + first_->force() : first_->force();
+    for (const auto& t : more_) total = total + t.force();
+    return total;
+  }
+
+ private:
+  std::optional<Lazy::Value<Time>> first_;
+  std::vector<Lazy::Value<Time>> more_;
+};
 
 template <class Time>
 Time plus(const std::optional<Time>& carry, const Time& t) {
@@ -109,13 +125,13 @@ struct Concat {
     return Padded<Time, Body>::delay([carry = std::move(carry), current = std::move(current),
                                       rest = std::move(rest), project = std::move(project),
                                       active]() mutable {
-      std::vector<Lazy::Value<Time>> pending;  // times of ended lists, not yet needed
+      DeferredTimes<Time> pending;  // times of ended lists, not yet needed
       for (;;) {
         if (active) {
           const auto* c = current.uncons();
           const PaddedCell<Time, Body>& cell = c->head.force();
           if (const auto* timed = std::get_if<Timed<Time, Body>>(&cell)) {
-            if (!pending.empty()) carry = sum(carry, pending);
+            if (!pending.empty()) carry = pending.sum(carry);
             // Past the first body of the last list, its cells are the result's own: handing them
             // over keeps nested concatenations linear and shallow.
             if (rest.evaluated() && rest.isEmpty())
@@ -123,16 +139,16 @@ struct Concat {
             return consBody(plus(carry, timed->delay), timed->body,
                             step<Time, Body>(std::nullopt, c->tail, std::move(rest), project, true));
           }
-          pending.push_back(std::get<Trailing<Time>>(cell).time);
+          pending.push(std::get<Trailing<Time>>(cell).time);
           active = false;
         }
         const auto* next = rest.uncons();
         if (!next) {
           if (pending.empty() && !carry) return end<Time, Body>(Lazy::Value<Time>(Time{}));
-          if (pending.size() == 1 && !carry) return end<Time, Body>(pending.front());
+          if (pending.single() && !carry) return end<Time, Body>(pending.front());
           return end<Time, Body>(Lazy::Value<Time>::delay(
               [carry = std::move(carry), pending = std::move(pending)] {
-                return sum(carry, pending);
+                return pending.sum(carry);
               }));
         }
         current = std::invoke(project, next->head.force());

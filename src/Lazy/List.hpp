@@ -5,6 +5,7 @@
 // forward to another list, and concatenations however they are nested, are followed in a loop, and
 // long lists are destroyed iteratively, so neither reading nor destruction grows the stack.
 
+#include <array>
 #include <compare>
 #include <concepts>
 #include <cstddef>
@@ -40,7 +41,7 @@ class List {
   // A list whose cells are given by `compute()` when first read; `compute` returns a List.
   template <std::invocable F>
   static List delay(F compute) {
-    return List(std::make_shared<Node>(Pending(std::move(compute))));
+    return List(std::shared_ptr<Node>(std::make_shared<Computing<F>>(std::move(compute))));
   }
 
   template <class Range>
@@ -104,42 +105,80 @@ class List {
   std::default_sentinel_t end() const { return {}; }
 
  private:
-  using Pending = std::function<List()>;
+  struct Pending {};  // the node's computation has not run yet
   struct Joined {
     std::shared_ptr<Node> front, back;  // the cells of front, then those of back (if any)
   };
   using Evaluated = std::optional<Cons>;  // nothing: the empty list
 
+  // A node is a cell, a concatenation or (as a `Computing` node, which holds its closure in the
+  // same allocation) a computation not yet run.
   struct Node {
-    explicit Node(Pending f) : state(std::move(f)) {}
+    Node() : state(Pending()) {}
     explicit Node(Joined j) : state(std::move(j)) {}
     explicit Node(Evaluated c) : state(std::move(c)) {}
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
     ~Node() {
-      // Unlink the lists we hold alone one node at a time, so long chains do not recurse.
-      std::vector<std::shared_ptr<Node>> orphans;
+      // Unlink the lists we hold alone one node at a time, so long chains do not recurse. Most
+      // nodes hold one list, so the few pending ones wait in place before any vector is made.
+      Orphans orphans;
       release(orphans);
       while (!orphans.empty()) {
-        std::shared_ptr<Node> node = std::move(orphans.back());
-        orphans.pop_back();
+        std::shared_ptr<Node> node = orphans.pop();
         if (node.use_count() == 1) node->release(orphans);
       }
     }
 
-    void release(std::vector<std::shared_ptr<Node>>& out) {
+    // A stack of nodes to unlink, held in place up to a few.
+    class Orphans {
+     public:
+      bool empty() const { return inPlace_ == 0 && spilled_.empty(); }
+      void push(std::shared_ptr<Node> node) {
+        if (inPlace_ < held_.size())
+          held_[inPlace_++] = std::move(node);
+        else
+          spilled_.push_back(std::move(node));
+      }
+      std::shared_ptr<Node> pop() {
+        if (!spilled_.empty()) {
+          std::shared_ptr<Node> node = std::move(spilled_.back());
+          spilled_.pop_back();
+          return node;
+        }
+        return std::move(held_[--inPlace_]);
+      }
+
+     private:
+      std::array<std::shared_ptr<Node>, 4> held_;
+      std::size_t inPlace_ = 0;
+      std::vector<std::shared_ptr<Node>> spilled_;
+    };
+
+    void release(Orphans& out) {
       if (auto* cell = std::get_if<Evaluated>(&state); cell && *cell && (*cell)->tail.node_)
-        out.push_back(std::move((*cell)->tail.node_));
+        out.push(std::move((*cell)->tail.node_));
       if (auto* joined = std::get_if<Joined>(&state)) {
-        if (joined->front) out.push_back(std::move(joined->front));
-        if (joined->back) out.push_back(std::move(joined->back));
+        if (joined->front) out.push(std::move(joined->front));
+        if (joined->back) out.push(std::move(joined->back));
       }
     }
 
     const Evaluated* evaluated() const { return std::get_if<Evaluated>(&state); }
 
+    virtual List compute() { return {}; }  // only `Computing` nodes are ever pending
+    virtual void dropComputation() {}
+
     std::variant<Pending, Joined, Evaluated> state;
+  };
+
+  template <class F>
+  struct Computing final : Node {
+    explicit Computing(F f) : f(std::move(f)) {}
+    List compute() override { return List((*f)()); }
+    void dropComputation() override { f.reset(); }
+    std::optional<F> f;
   };
 
   static const std::shared_ptr<Node>& emptyNode() {
@@ -170,9 +209,10 @@ class List {
       }
       if (current != start && backs.empty() && current.use_count() > 1) waiting.push_back(current);
       std::shared_ptr<Node> next;
-      if (auto* pending = std::get_if<Pending>(&current->state)) {
-        next = (*pending)().node_;
+      if (std::holds_alternative<Pending>(current->state)) {
+        next = current->compute().node_;
         current->state = Joined{next, nullptr};
+        current->dropComputation();
       } else {
         const Joined& joined = std::get<Joined>(current->state);
         next = joined.front;

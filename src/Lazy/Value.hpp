@@ -3,10 +3,16 @@
 // shared by every copy. A computation that throws leaves the value unevaluated, so forcing it again
 // runs the computation again and fails again. Closures are stored beyond the call that made them:
 // capture by value.
+//
+// A value given already evaluated is held in place (copies copy it; it is immutable), so building
+// one allocates nothing; a deferred one is one allocation holding its closure and, once forced, its
+// result. `force` returns a reference that lives as long as the value it was read from, or any
+// copy of a deferred value.
 
 #include <concepts>
-#include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -16,36 +22,50 @@ template <class T>
 class Value {
  public:
   // An already evaluated value.
-  Value(T value)
-      : state_(std::make_shared<State>(std::move(value))) {}  // NOLINT: implicit by design
+  Value(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
 
   // A value computed by `compute()` when first forced.
   template <std::invocable F>
   static Value delay(F compute) {
-    return Value(std::make_shared<State>(std::function<T()>(std::move(compute))));
+    return Value(std::shared_ptr<Deferred>(std::make_shared<Computation<F>>(std::move(compute))));
   }
 
   const T& force() const {
-    auto& state = state_->state;
-    if (auto* compute = std::get_if<std::function<T()>>(&state)) {
+    if (const T* value = std::get_if<0>(&state_)) return *value;
+    Deferred& deferred = *std::get<1>(state_);
+    if (!deferred.result) {
       // The computation is replaced by its result only once it has succeeded.
-      T result = (*compute)();
-      state.template emplace<T>(std::move(result));
+      T result = deferred.compute();
+      deferred.result.emplace(std::move(result));
+      deferred.release();
     }
-    return std::get<T>(state);
+    return *deferred.result;
   }
 
-  bool evaluated() const { return std::holds_alternative<T>(state_->state); }
+  bool evaluated() const { return state_.index() == 0 || std::get<1>(state_)->result.has_value(); }
 
  private:
-  struct State {
-    explicit State(T v) : state(std::in_place_type<T>, std::move(v)) {}
-    explicit State(std::function<T()> f) : state(std::move(f)) {}
-    std::variant<std::function<T()>, T> state;
+  struct Deferred {
+    Deferred() = default;
+    Deferred(const Deferred&) = delete;
+    Deferred& operator=(const Deferred&) = delete;
+    virtual ~Deferred() = default;
+    virtual T compute() = 0;
+    virtual void release() = 0;  // drops the closure once the result is known
+    std::optional<T> result;
   };
-  explicit Value(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-  std::shared_ptr<State> state_;
+  template <class F>
+  struct Computation final : Deferred {
+    explicit Computation(F f) : f(std::move(f)) {}
+    T compute() override { return T((*f)()); }
+    void release() override { f.reset(); }
+    std::optional<F> f;
+  };
+
+  explicit Value(std::shared_ptr<Deferred> deferred) : state_(std::in_place_index<1>, std::move(deferred)) {}
+
+  std::variant<T, std::shared_ptr<Deferred>> state_;
 };
 
 }  // namespace Lazy
