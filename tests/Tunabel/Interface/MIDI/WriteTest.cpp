@@ -9,6 +9,7 @@
 #include "Midi/Readers.hpp"
 #include "Midi/Writer.hpp"
 #include "Testing/Failure.hpp"
+#include "Tunabel/Interface/MIDI/Write/Fixture.hpp"
 
 namespace {
 
@@ -121,33 +122,10 @@ TEST(TrackBuilding, ExactHalfTicksRoundUp) {
             (std::vector<std::string>{tempo, "1:C000", "0:903C40", "0:803C40", "0:903E40", "0:803E40"}));
 }
 
-// Performances of General MIDI notes at single precision.
-using Float = NonNegative::T<float>;
-using Event = Tunabel::Performance::Event<Float, float, R::GeneralMidiNote>;
-using Timed = EventList::Timed<Float, Event>;
-
-Timed tone(float delay, float duration, GM::Instrument instrument, int octave = 1,
-           Tunabel::Basic::Pitch::Class c = Tunabel::Basic::Pitch::Class::C) {
-  return {Float::unchecked(delay), {Float::unchecked(duration), 1.0f, 0, R::GeneralMidiNote(1, R::Tone(instrument, {octave, c}))}};
-}
-Timed drum(float delay, GM::Drum d) {
-  return {Float::unchecked(delay), {Float::unchecked(0.5f), 1.0f, 0, R::GeneralMidiNote(1, R::Drum(d))}};
-}
+using namespace WriteTest;
 
 Midi::Writer::Bytes bytesOf(std::vector<Timed> events) {
-  return Midi::Writer::toBytes(
-      W::fromGMPerformanceAuto(Tunabel::Performance::T<Float, float, R::GeneralMidiNote>::fromVector(std::move(events))));
-}
-
-std::string hex(const Midi::Writer::Bytes& bytes) {
-  std::string out;
-  for (const std::uint8_t b : bytes) {
-    char h[4];
-    std::snprintf(h, sizeof h, "%02X ", b);
-    out += h;
-  }
-  if (!out.empty()) out.pop_back();
-  return out;
+  return Midi::Writer::toBytes(W::fromGMPerformanceAuto(performance(std::move(events))));
 }
 
 TEST(Multitrack, ByteExactFiles) {
@@ -188,8 +166,7 @@ TEST(Multitrack, ASixteenthInstrumentFailsWhenItsTrackIsMade) {
   std::vector<Timed> events;
   for (int program = 0; program < 16; ++program)
     events.push_back(tone(program == 0 ? 0 : 1, 1, GM::instrumentFromProgram(program)));
-  const auto file = W::fromGMPerformanceAuto(
-      Tunabel::Performance::T<Float, float, R::GeneralMidiNote>::fromVector(events));
+  const auto file = W::fromGMPerformanceAuto(performance(events));
   Midi::Writer::Bytes written;
   Testing::expectFailure("More instruments than channels", [&] {
     Midi::Writer::write(file, [&](std::span<const std::uint8_t> b) { written.insert(written.end(), b.begin(), b.end()); });
