@@ -40,7 +40,7 @@ struct Number<F> {
     // mantissa * 2^53 is an integer for every float and double.
     const auto scaled = static_cast<std::int64_t>(std::ldexp(mantissa, 53));
     exponent -= 53;
-    if (exponent >= 0) return Ratio::Rational(Ratio::Integer(scaled) << exponent);
+    if (exponent >= 0) return Ratio::Rational(Ratio::Integer(Ratio::Integer(scaled) << exponent));
     return Ratio::Rational(Ratio::Integer(scaled), Ratio::Integer(1) << -exponent);
   }
   static std::weak_ordering compare(F a, F b) {
