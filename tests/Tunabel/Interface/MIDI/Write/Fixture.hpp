@@ -1,6 +1,6 @@
 #pragma once
-// Performances of General MIDI notes at single precision for the writers' tests, and the bytes of a
-// file in hexadecimal.
+// Performances and music of General MIDI notes for the writers' tests, and the bytes of a file in
+// hexadecimal.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +10,10 @@
 #include "Midi/GeneralMidi.hpp"
 #include "Midi/Writer.hpp"
 #include "NonNegative/Number.hpp"
+#include "Tunabel/Basic/Duration.hpp"
 #include "Tunabel/Basic/Pitch.hpp"
+#include "Tunabel/Music.hpp"
+#include "Tunabel/Music/GeneralMIDI.hpp"
 #include "Tunabel/Music/Rhythmic.hpp"
 #include "Tunabel/Performance.hpp"
 
@@ -38,6 +41,17 @@ inline Timed drum(float delay, GM::Drum d) {
 
 inline Performance performance(std::vector<Timed> events) {
   return Performance::fromVector(std::move(events));
+}
+
+// A quarter note (1, C) of velocity 1, and a quarter-note drum.
+inline Tunabel::Music::GeneralMIDI::T gmTone(GM::Instrument instrument) {
+  return Tunabel::Music::atom<R::GeneralMidiNote>(
+      Tunabel::Basic::Duration::qn(),
+      R::GeneralMidiNote(1, R::Tone(instrument, {1, Tunabel::Basic::Pitch::Class::C})));
+}
+inline Tunabel::Music::GeneralMIDI::T gmDrum(GM::Drum d) {
+  return Tunabel::Music::atom<R::GeneralMidiNote>(Tunabel::Basic::Duration::qn(),
+                                                  R::GeneralMidiNote(1, R::Drum(d)));
 }
 
 // "4D 54 68 64 ...".
