@@ -47,9 +47,12 @@ Midi::File::T mixedMidi(Music::GeneralMIDI::T music) {
 Midi::File::T generalMidiDeflt(Music::GeneralMIDI::T music) {
   return Write::fromRhythmicPerformanceBase(
       [](const std::vector<GM::Instrument>&) {
-        return [](float loudness, std::int32_t transposition, const Music::Rhythmic::GeneralMidiNote& note) {
+        return [](float loudness, std::int32_t transposition,
+                  const Music::Rhythmic::GeneralMidiNote& note) {
           return Note::fromGMNote(
-              [](const GM::Instrument& i) { return InstrumentMap::lookup(InstrumentMap::defltCMap(), i); },
+              [](const GM::Instrument& i) {
+                return InstrumentMap::lookup(InstrumentMap::defltCMap(), i);
+              },
               loudness, transposition, note);
         };
       },
@@ -65,7 +68,8 @@ const std::string& fileName() {
   return name;
 }
 
-int play(const std::string& command, std::vector<std::string> options, Music::GeneralMIDI::T music) {
+int play(const std::string& command, std::vector<std::string> options,
+         Music::GeneralMIDI::T music) {
   fileFromGeneralMIDIMusic(fileName(), std::move(music));
   options.push_back(fileName());
   return System::runProcess(command, options);
@@ -113,13 +117,14 @@ const InstrumentMap::ChannelProgramAssignment<GM::Instrument>& gmUpm() {
 void gmTest(std::int32_t n) {
   constexpr std::int32_t groupSize = 8;
   // Groups from 16 on start beyond the last instrument; 8 * n is never formed for them.
-  const std::int32_t first =
-      n <= 0 ? 0 : n >= GM::instrumentCount() / groupSize ? GM::instrumentCount() : groupSize * n;
+  const std::int32_t first = n <= 0                                   ? 0
+                             : n >= GM::instrumentCount() / groupSize ? GM::instrumentCount()
+                                                                      : groupSize * n;
   const std::int32_t last = std::min(first + groupSize, GM::instrumentCount());
   std::vector<Music::GeneralMIDI::T> arpeggios;
   for (std::int32_t program = first; program < last; ++program)
-    arpeggios.push_back(
-        Music::GeneralMIDI::fromMelodyNullAttr(GM::instrumentFromProgram(program), Melody::cMajArp()));
+    arpeggios.push_back(Music::GeneralMIDI::fromMelodyNullAttr(GM::instrumentFromProgram(program),
+                                                               Melody::cMajArp()));
   Detail::writeFile(fileName(), [&arpeggios] {
     return Write::fromRhythmicPerformance(noDrums(), gmUpm(),
                                           performed(Music::line(std::move(arpeggios))));

@@ -55,7 +55,8 @@ namespace Detail {
 template <class Render>
 void writeFile(const std::string& path, Render render) {
   System::OutputFile file(path);
-  Midi::Writer::write(render(), [&file](std::span<const std::uint8_t> bytes) { file.write(bytes); });
+  Midi::Writer::write(render(),
+                      [&file](std::span<const std::uint8_t> bytes) { file.write(bytes); });
   file.close();
 }
 

@@ -45,7 +45,8 @@ void fill(const std::string& path, std::size_t size) {
 // The first `count` General MIDI instruments one after another.
 M::GeneralMIDI::T instruments(int count) {
   std::vector<M::GeneralMIDI::T> tones;
-  for (int program = 0; program < count; ++program) tones.push_back(gmTone(GM::instrumentFromProgram(program)));
+  for (int program = 0; program < count; ++program)
+    tones.push_back(gmTone(GM::instrumentFromProgram(program)));
   return M::line(std::move(tones));
 }
 
@@ -65,20 +66,23 @@ TEST(Renderers, TracksChannelsAndTables) {
   EXPECT_EQ(MR::summarise(gm.tracks[0]).programChanges, (Pairs{{0, 71}}));
   EXPECT_EQ(MR::summarise(gm.tracks[1]).programChanges, (Pairs{{9, 0}}));
 
-  const MR::Reading mixed = MR::read(Midi::Writer::toBytes(Render::mixedGeneralMidi(clarinetAndSnare())));
+  const MR::Reading mixed =
+      MR::read(Midi::Writer::toBytes(Render::mixedGeneralMidi(clarinetAndSnare())));
   EXPECT_EQ(mixed.format, 0);
   EXPECT_EQ(MR::summarise(mixed.tracks.at(0)).programChanges, (Pairs{{0, 71}, {9, 0}}));
 
   // The default table: "vibes" is Vibraphone on 2, "violin" Viola on 7.
-  const auto defaults = [] { return M::line({gmTone(GM::Instrument::Vibraphone), gmTone(GM::Instrument::Viola)}); };
+  const auto defaults = [] {
+    return M::line({gmTone(GM::Instrument::Vibraphone), gmTone(GM::Instrument::Viola)});
+  };
   const MR::Reading midi = MR::read(Midi::Writer::toBytes(Render::midi(defaults())));
   ASSERT_EQ(midi.tracks.size(), 2u);
   EXPECT_EQ(MR::summarise(midi.tracks[1]).programChanges, (Pairs{{7, 41}}));
   const MR::Reading mixedMidi = MR::read(Midi::Writer::toBytes(Render::mixedMidi(defaults())));
   EXPECT_EQ(mixedMidi.format, 0);
   EXPECT_EQ(MR::summarise(mixedMidi.tracks.at(0)).programChanges, (Pairs{{2, 11}, {7, 41}}));
-  const MR::Reading deflt = MR::read(Midi::Writer::toBytes(
-      Render::generalMidiDeflt(M::chord({gmTone(GM::Instrument::Viola), gmDrum(GM::Drum::AcousticSnare)}))));
+  const MR::Reading deflt = MR::read(Midi::Writer::toBytes(Render::generalMidiDeflt(
+      M::chord({gmTone(GM::Instrument::Viola), gmDrum(GM::Drum::AcousticSnare)}))));
   ASSERT_EQ(deflt.tracks.size(), 2u);
   EXPECT_EQ(MR::summarise(deflt.tracks[0]).programChanges, (Pairs{{7, 41}}));
   EXPECT_EQ(MR::summarise(deflt.tracks[1]).programChanges, (Pairs{{9, 0}}));
@@ -87,7 +91,10 @@ TEST(Renderers, TracksChannelsAndTables) {
 TEST(Renderers, WhatTheDefaultTablesDoNotKnowFailsWhenWritten) {
   const std::vector<std::function<Midi::File::T()>> renders = {
       [] { return Render::midi(clarinetAndSnare()); },  // a drum; and Clarinet is not in the table
-      [] { return Render::mixedMidi(M::line({gmTone(GM::Instrument::Flute), gmDrum(GM::Drum::AcousticSnare)})); },
+      [] {
+        return Render::mixedMidi(
+            M::line({gmTone(GM::Instrument::Flute), gmDrum(GM::Drum::AcousticSnare)}));
+      },
       [] { return Render::generalMidiDeflt(gmTone(GM::Instrument::Violin)); },
   };
   for (const auto& render : renders) {
@@ -114,7 +121,8 @@ TEST_F(Files, WriteTheRenderedBytesOverAnyOldFile) {
   const auto input = [] {
     return std::tuple(IM::ChannelProgramPitchAssignment<GM::Drum>(),
                       IM::ChannelProgramAssignment<GM::Instrument>::fromVector(
-                          {{GM::Instrument::Clarinet, {Midi::Message::toChannel(4), Midi::Message::toProgram(3)}}}),
+                          {{GM::Instrument::Clarinet,
+                            {Midi::Message::toChannel(4), Midi::Message::toProgram(3)}}}),
                       Tunabel::Performance::Fancy::context<Float, float, R::GeneralMidiNote>(),
                       gmTone(GM::Instrument::Clarinet));
   };
@@ -125,8 +133,9 @@ TEST_F(Files, WriteTheRenderedBytesOverAnyOldFile) {
 TEST_F(Files, OpenBeforeRendering) {
   // Music that cannot even be performed: the failure to open comes first, and nothing is made.
   const std::string missing = dir_ / "missing/out.mid";
-  EXPECT_EQ(Testing::ioFailureOf([&] { Render::fileFromGeneralMIDIMusic(missing, unperformable()); }),
-            missing + ": openBinaryFile: does not exist (No such file or directory)");
+  EXPECT_EQ(
+      Testing::ioFailureOf([&] { Render::fileFromGeneralMIDIMusic(missing, unperformable()); }),
+      missing + ": openBinaryFile: does not exist (No such file or directory)");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
   // Opened, the old file is gone before the performance fails.
   fill(path_, 10000);
@@ -163,7 +172,8 @@ class Players : public ::testing::Test {
     for (const char* name : {"mplayer", "mplay32", "playmidi", "pmidi", "timidity"}) {
       const std::string record = bin_ / name;
       std::ofstream(record) << "#!/bin/sh\n"
-                            << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record << ".args'\n"
+                            << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record
+                            << ".args'\n"
                             << "[ -e test.mid ] && cp test.mid '" << record << ".mid'\n"
                             << "exit 7\n";
       ::chmod((bin_ / name).c_str(), 0755);
@@ -177,8 +187,12 @@ class Players : public ::testing::Test {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
-  Midi::Writer::Bytes seen(const std::string& player) const { return contents(bin_ / (player + ".mid")); }
-  bool started(const std::string& player) const { return std::filesystem::exists(bin_ / (player + ".args")); }
+  Midi::Writer::Bytes seen(const std::string& player) const {
+    return contents(bin_ / (player + ".mid"));
+  }
+  bool started(const std::string& player) const {
+    return std::filesystem::exists(bin_ / (player + ".args"));
+  }
 
   Testing::TemporaryDirectory bin_, work_;
   Testing::WorkingDirectory inside_;
@@ -198,7 +212,8 @@ TEST_F(Players, EachShortcutRunsItsPlayerOnACompleteTestFile) {
       {Render::playTimidity, "timidity", {"-B8,9", "test.mid"}},
       {Render::playTimidityJack, "timidity", {"-Oj", "test.mid"}},
   };
-  const Midi::Writer::Bytes expected = Midi::Writer::toBytes(Render::generalMidi(clarinetAndSnare()));
+  const Midi::Writer::Bytes expected =
+      Midi::Writer::toBytes(Render::generalMidi(clarinetAndSnare()));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.player + " " + c.arguments.front());
     std::filesystem::remove("test.mid");
@@ -215,9 +230,11 @@ TEST_F(Players, PlayPassesTheOptionsThenTheFile) {
 
 TEST_F(Players, FailuresToWriteOrToStart) {
   // A player that is not there: "test.mid" is written, then the start fails.
-  EXPECT_EQ(Testing::ioFailureOf([] { Render::play("tunabel-no-such-player", {}, gmTone(GM::Instrument::Flute)); }),
+  EXPECT_EQ(Testing::ioFailureOf(
+                [] { Render::play("tunabel-no-such-player", {}, gmTone(GM::Instrument::Flute)); }),
             "tunabel-no-such-player: startProcess: does not exist (No such file or directory)");
-  EXPECT_EQ(contents("test.mid"), Midi::Writer::toBytes(Render::generalMidi(gmTone(GM::Instrument::Flute))));
+  EXPECT_EQ(contents("test.mid"),
+            Midi::Writer::toBytes(Render::generalMidi(gmTone(GM::Instrument::Flute))));
   // "test.mid" cannot be written: the player never starts.
   std::filesystem::remove("test.mid");
   std::filesystem::create_directory("test.mid");

@@ -1,20 +1,17 @@
 #pragma once
 // Music as Standard MIDI File values: the music is performed with the fancy player map under the
 // caller's context (its player, time of a whole note, transposition and loudness, at its number
-// types), then written by a performance writer. Every player name in the music gives a fancy player.
+// types), then written by a performance writer. Every player name in the music gives a fancy
+// player.
 //
 // - `fromRhythmicMusicBase(writer, context, music)`: writer(performance).
 // - The music writers take one `std::tuple`: the tables first (when they take any), then the
-//   context, then the music.
-//
-//   | writer                   | tuple                                   | performance writer            |
-//   |--------------------------|-----------------------------------------|-------------------------------|
-//   | `fromRhythmicMusic`      | drums, instruments, context, music      | `fromRhythmicPerformance`     |
-//   | `fromGMMusic`            | channel table, context, music           | `fromGMPerformance` (lookup)  |
-//   | `fromGMMusicAuto`        | context, music                          | `fromGMPerformanceAuto`       |
-//   | `fromRhythmicMusicMixed` | drums, instruments, context, music      | `fromRhythmicPerformanceMixed`|
-//   | `fromGMMusicMixed`       | channel table, context, music           | `fromGMPerformanceMixed`      |
-//   | `fromGMMusicMixedAuto`   | context, music                          | `fromGMPerformanceMixedAuto`  |
+//   context, then the music:
+//   - `fromRhythmicMusic` (drums, instruments, context, music): `fromRhythmicPerformance`;
+//   - `fromGMMusic` (channel table, context, music): `fromGMPerformance`, channels by `lookup`;
+//   - `fromGMMusicAuto` (context, music): `fromGMPerformanceAuto`;
+//   - `fromRhythmicMusicMixed`, `fromGMMusicMixed`, `fromGMMusicMixedAuto`: the same tuples,
+//     written by the single-track writers.
 //
 // The music is handed on by value: moved in, nothing here keeps it while it is performed.
 
@@ -48,7 +45,8 @@ using GMMusicInput = std::tuple<InstrumentMap::ChannelAssignment<Midi::GeneralMi
 
 template <class Time, class Dyn>
 using GMMusicAutoInput =
-    std::tuple<Performance::Context<Time, Dyn, Music::Rhythmic::GeneralMidiNote>, Music::GeneralMIDI::T>;
+    std::tuple<Performance::Context<Time, Dyn, Music::Rhythmic::GeneralMidiNote>,
+               Music::GeneralMIDI::T>;
 
 template <class Writer, class Time, class Dyn, class Note>
 Midi::File::T fromRhythmicMusicBase(const Writer& writer,
@@ -93,7 +91,8 @@ template <class Time, class Dyn>
 Midi::File::T fromGMMusic(GMMusicInput<Time, Dyn> input) {
   return fromRhythmicMusicBase(
       [&input](auto performance) {
-        return fromGMPerformance(Detail::lookupIn(std::get<0>(std::move(input))), std::move(performance));
+        return fromGMPerformance(Detail::lookupIn(std::get<0>(std::move(input))),
+                                 std::move(performance));
       },
       std::get<1>(input), std::get<2>(std::move(input)));
 }

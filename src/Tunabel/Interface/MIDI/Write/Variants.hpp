@@ -1,9 +1,10 @@
 #pragma once
 // The other performance writers beside `fromGMPerformanceAuto`: channels and programs from caller
-// tables or a caller's channel function, and single-track files (format 0) in place of one track per
-// instrument.
+// tables or a caller's channel function, and single-track files (format 0) in place of one track
+// per instrument.
 //
-// - `fromRhythmicPerformance(drums, instruments, p)`: a tone takes (channel, program) from the first
+// - `fromRhythmicPerformance(drums, instruments, p)`: a tone takes (channel, program) from the
+// first
 //   row of `instruments` for its instrument, a drum (channel, program, key) from the first row of
 //   `drums`; one track per instrument (drums one track), format 1.
 // - `fromGMPerformance(channels, p)`: General MIDI notes, a tone on `channels(instrument)` with its
@@ -51,9 +52,10 @@ auto tableConverter(InstrumentMap::ChannelProgramPitchAssignment<DrumT> drums,
   return [drums = std::move(drums), instruments = std::move(instruments)](
              const auto& loudness, std::int32_t transposition,
              const Music::Rhythmic::Note<DrumT, InstrumentT>& note) {
-    return Note::fromRhyNote([&](const DrumT& d) { return InstrumentMap::lookup(drums, d); },
-                             [&](const InstrumentT& i) { return InstrumentMap::lookup(instruments, i); },
-                             loudness, transposition, note);
+    return Note::fromRhyNote(
+        [&](const DrumT& d) { return InstrumentMap::lookup(drums, d); },
+        [&](const InstrumentT& i) { return InstrumentMap::lookup(instruments, i); }, loudness,
+        transposition, note);
   };
 }
 
@@ -76,10 +78,9 @@ auto always(Convert convert) {
 template <class Convert, class Time, class Dyn, class NoteT>
 Midi::File::T singleTrack(Convert convert, Performance::T<Time, Dyn, NoteT> performance) {
   return {Midi::File::Format::Single, Midi::File::TicksPerQuarter(96),
-          Lazy::List<Midi::File::Track>::cons(
-              trackFromPfBE(Performance::BackEnd::fromPerformance(std::move(convert),
-                                                                  std::move(performance))),
-              {})};
+          Lazy::List<Midi::File::Track>::cons(trackFromPfBE(Performance::BackEnd::fromPerformance(
+                                                  std::move(convert), std::move(performance))),
+                                              {})};
 }
 
 }  // namespace Detail
@@ -122,12 +123,15 @@ Midi::File::T fromGMPerformanceMixedAuto(
     Performance::T<Time, Dyn, Music::Rhythmic::GeneralMidiNote> performance) {
   using Events = Performance::T<Time, Dyn, Music::Rhythmic::GeneralMidiNote>;
   namespace GM = Midi::GeneralMidi;
-  std::vector<EventList::Timed<Time, Performance::Event<Time, Dyn, Music::Rhythmic::GeneralMidiNote>>> events;
+  std::vector<
+      EventList::Timed<Time, Performance::Event<Time, Dyn, Music::Rhythmic::GeneralMidiNote>>>
+      events;
   std::vector<GM::Instrument> instruments;
   std::array<bool, GM::instrumentCount()> seen{};
   while (const auto* c = performance.uncons()) {  // consumed as it is read
     events.push_back(c->head.force());
-    if (const auto instrument = Music::Rhythmic::maybeInstrument(events.back().body.eventNote.body)) {
+    if (const auto instrument =
+            Music::Rhythmic::maybeInstrument(events.back().body.eventNote.body)) {
       auto& known = seen[static_cast<std::size_t>(GM::program(*instrument))];
       if (!known) instruments.push_back(*instrument);
       known = true;

@@ -31,12 +31,14 @@ using Performance = Tunabel::Performance::T<Float, float, R::GeneralMidiNote>;
 inline Timed tone(float delay, float duration, GM::Instrument instrument, int octave = 1,
                   Tunabel::Basic::Pitch::Class c = Tunabel::Basic::Pitch::Class::C) {
   return {Float::unchecked(delay),
-          {Float::unchecked(duration), 1.0f, 0, R::GeneralMidiNote(1, R::Tone(instrument, {octave, c}))}};
+          {Float::unchecked(duration), 1.0f, 0,
+           R::GeneralMidiNote(1, R::Tone(instrument, {octave, c}))}};
 }
 
 // A drum of half a time unit after `delay`.
 inline Timed drum(float delay, GM::Drum d) {
-  return {Float::unchecked(delay), {Float::unchecked(0.5f), 1.0f, 0, R::GeneralMidiNote(1, R::Drum(d))}};
+  return {Float::unchecked(delay),
+          {Float::unchecked(0.5f), 1.0f, 0, R::GeneralMidiNote(1, R::Drum(d))}};
 }
 
 inline Performance performance(std::vector<Timed> events) {

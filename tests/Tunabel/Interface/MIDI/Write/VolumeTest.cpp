@@ -13,10 +13,22 @@ TEST(Volume, FactorsToVolumes) {
   const struct {
     double factor;
     std::int32_t volume;
-  } cases[] = {{1, 64},   {2, 80},    {0.5, 48},  {16, 127},  {15.9, 127}, {1e300, 127}, {inf, 127},
-               {0, 0},    {0.0625, 0}, {1e-300, 0}, {-1, 0},   {-inf, 0},   {std::numeric_limits<double>::quiet_NaN(), 0},
+  } cases[] = {{1, 64},
+               {2, 80},
+               {0.5, 48},
+               {16, 127},
+               {15.9, 127},
+               {1e300, 127},
+               {inf, 127},
+               {0, 0},
+               {0.0625, 0},
+               {1e-300, 0},
+               {-1, 0},
+               {-inf, 0},
+               {std::numeric_limits<double>::quiet_NaN(), 0},
                // Either side of 2^(1/32), where the volume steps from 64 to 65.
-               {1.0218, 64}, {1.0220, 65}};
+               {1.0218, 64},
+               {1.0220, 65}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.factor);
     EXPECT_EQ(W::volumeTunabelToMIDI(c.factor), c.volume);
