@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks of the built song program, run in a fresh temporary directory:
 #   the file it writes (size, header, track lengths, first and last bytes, same bytes on a second
-#   run over an existing file) and its failures (one line on standard error, exit code 1).
+#   run over an existing file), what two independent MIDI readers (midicsv, and mido under Debian's
+#   /usr/bin/python3) read in it, the audio fluidsynth renders from it with a General MIDI sound
+#   font, and the program's failures (one line on standard error, exit code 1).
 # Usage: tests/e2e/lirvanta3.sh path/to/lirvanta3
 # Exits 0 when every check passes; a check that cannot run here is reported as skipped.
 set -uo pipefail
@@ -83,12 +85,112 @@ check_song_file() {
   [ "$(hex "$file" $((size - 4)) 4)" = 00ff2f00 ] || fail "$what: violin track does not end with End of Track"
 }
 
+# What a reader finds, one line per fact: the header, then per track its channels, its program
+# changes (channel:program), its note-ons and note-offs, the velocities they use and the tick of
+# its End of Track.
+expected_reading='header format=1 tracks=2 division=96
+track 1: channels=0 programs=0:71 on=177 off=177 velocities=64 last=13824
+track 2: channels=1 programs=1:40 on=120 off=120 velocities=64 last=13824'
+
+read_with_midicsv() {
+  midicsv "$1" | awk -F', *' '
+    $3 == "Header" { printf "header format=%d tracks=%d division=%d\n", $4, $5, $6 }
+    $3 == "Start_track" { t = $1; n = t }
+    $3 == "Program_c" { programs[t] = programs[t] (programs[t] == "" ? "" : ",") $4 ":" $5; channel[t, $4] = 1 }
+    $3 == "Note_on_c" { on[t]++; channel[t, $4] = 1; velocity[t, $6] = 1 }
+    $3 == "Note_off_c" { off[t]++; channel[t, $4] = 1; velocity[t, $6] = 1 }
+    $3 == "End_track" { last[t] = $2 }
+    END {
+      for (t = 1; t <= n; t++) {
+        c = ""; for (i = 0; i < 16; i++) if ((t, i) in channel) c = c (c == "" ? "" : ",") i
+        v = ""; for (i = 0; i < 128; i++) if ((t, i) in velocity) v = v (v == "" ? "" : ",") i
+        printf "track %d: channels=%s programs=%s on=%d off=%d velocities=%s last=%d\n", t, c, programs[t], on[t], off[t], v, last[t]
+      }
+    }'
+}
+
+read_with_mido() {
+  /usr/bin/python3 - "$1" <<'PY'
+import sys, mido
+f = mido.MidiFile(sys.argv[1])
+print(f"header format={f.type} tracks={len(f.tracks)} division={f.ticks_per_beat}")
+for n, track in enumerate(f.tracks, 1):
+    tick, last, programs, channels, velocities, count = 0, 0, [], set(), set(), {"note_on": 0, "note_off": 0}
+    for m in track:
+        tick += m.time
+        if m.type == "program_change":
+            programs.append(f"{m.channel}:{m.program}")
+            channels.add(m.channel)
+        elif m.type in count:
+            count[m.type] += 1
+            channels.add(m.channel)
+            velocities.add(m.velocity)
+        elif m.type == "end_of_track":
+            last = tick
+    join = lambda xs: ",".join(str(x) for x in sorted(xs))
+    print(f"track {n}: channels={join(channels)} programs={','.join(programs)} on={count['note_on']} "
+          f"off={count['note_off']} velocities={join(velocities)} last={last}")
+PY
+}
+
+check_readings() {
+  local file=$1 reading
+  if ! command -v midicsv >/dev/null; then
+    fail "midicsv is not installed (scripts/setup.sh installs it)"
+  else
+    reading=$(read_with_midicsv "$file")
+    [ "$reading" = "$expected_reading" ] || fail "midicsv reads: $reading"
+  fi
+  if ! /usr/bin/python3 -c 'import mido' 2>/dev/null; then
+    fail "mido is not installed for /usr/bin/python3 (scripts/setup.sh installs python3-mido)"
+  else
+    reading=$(read_with_mido "$file")
+    [ "$reading" = "$expected_reading" ] || fail "mido reads: $reading"
+  fi
+}
+
+# The song as audio: about 72 seconds (18 whole notes of 4 seconds) plus the last notes' release,
+# and sound in every stretch of 9 seconds up to the end of the music.
+soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
+check_audio() {
+  local file=$1
+  if ! command -v fluidsynth >/dev/null || [ ! -f "$soundfont" ]; then
+    fail "fluidsynth or $soundfont is missing (scripts/setup.sh installs fluidsynth and fluid-soundfont-gm)"
+    return
+  fi
+  fluidsynth -ni -F "$work/song.wav" -r 22050 "$soundfont" "$file" >/dev/null 2>&1 ||
+    { fail "fluidsynth could not render the song"; return; }
+  local report
+  report=$(/usr/bin/python3 - "$work/song.wav" <<'PY'
+import array, os, sys, wave
+with wave.open(sys.argv[1]) as w:
+    channels, width, rate = w.getnchannels(), w.getsampwidth(), w.getframerate()
+    samples = array.array("h", w.readframes(w.getnframes()))
+if (width, channels) != (2, 2):
+    print(f"unexpected format: {channels} channels of {8 * width} bits")
+    sys.exit()
+# The duration from the file's size: 4 bytes per frame after the 44-byte header.
+seconds = (os.path.getsize(sys.argv[1]) - 44) / (4 * rate)
+if not 71 <= seconds <= 78:
+    print(f"lasts {seconds:.1f} seconds")
+window = 9 * rate * channels
+for start in range(0, 72 * rate * channels, window):
+    peak = max((abs(s) for s in samples[start:start + window]), default=0)
+    if peak < 100:
+        print(f"silent from second {start // (rate * channels)} (peak {peak})")
+PY
+)
+  [ -z "$report" ] || fail "audio: $report"
+}
+
 # A run in an empty directory writes the song and says nothing.
 mkdir "$work/run"
 run "$work/run"
 expect_success "first run"
 if [ -f "$work/run/$output" ]; then
   check_song_file "$work/run/$output" "first run"
+  check_readings "$work/run/$output"
+  check_audio "$work/run/$output"
   cp "$work/run/$output" "$work/first.midi"
   # A second run over the existing file, and a run over a longer file, give the same bytes.
   run "$work/run"

@@ -9,6 +9,7 @@
 #include "Midi/Readers.hpp"
 #include "Midi/Writer.hpp"
 #include "Testing/Failure.hpp"
+#include "Tunabel/Interface/MIDI/Write/Fixture.hpp"
 
 namespace {
 
@@ -31,11 +32,12 @@ BE::T<Time, N::T> backEnd(const std::vector<Played>& notes) {
   Rational previous = 0;
   for (const Played& p : notes) {
     const N::T note = N::Cons(Midi::Message::toVelocity(64), Midi::Message::toVelocity(64),
-                              Midi::Message::toChannel(p.channel), Midi::Message::toProgram(p.program),
-                              Midi::Message::toPitch(p.key));
-    events.push_back({Tunabel::Performance::Number<Time>::fromRational(p.start - previous),
-                      BE::Event<Time, N::T>(Tunabel::Performance::Number<Time>::fromRational(p.duration),
-                                            Lazy::Value<N::T>(note))});
+                              Midi::Message::toChannel(p.channel),
+                              Midi::Message::toProgram(p.program), Midi::Message::toPitch(p.key));
+    events.push_back(
+        {Tunabel::Performance::Number<Time>::fromRational(p.start - previous),
+         BE::Event<Time, N::T>(Tunabel::Performance::Number<Time>::fromRational(p.duration),
+                               Lazy::Value<N::T>(note))});
     previous = p.start;
   }
   return BE::T<Time, N::T>::fromVector(std::move(events));
@@ -92,11 +94,14 @@ std::vector<TrackCase> trackCases() {
       {"two channels: a note-off on 3 after a note-on on 1",
        {{0, 1, 3, 0, 60}, {1, 1, 1, 0, 62}},
        {tempo, "0:C300", "0:933C40", "192:C100", "0:913E40", "0:833C40", "192:813E40"}},
-      {"quantisation of a small time", {{Rational(26, 10000), 0, 0, 0, 60}},
+      {"quantisation of a small time",
+       {{Rational(26, 10000), 0, 0, 0, 60}},
        {tempo, "0:C000", "0:903C40", "0:803C40"}},
-      {"quantisation rounds half a tick up", {{Rational(27, 10000), 0, 0, 0, 60}},
+      {"quantisation rounds half a tick up",
+       {{Rational(27, 10000), 0, 0, 0, 60}},
        {tempo, "1:C000", "0:903C40", "0:803C40"}},
-      {"one and eight time units", {{1, 0, 0, 0, 60}, {8, 0, 0, 0, 62}},
+      {"one and eight time units",
+       {{1, 0, 0, 0, 60}, {8, 0, 0, 0, 62}},
        {tempo, "192:C000", "0:903C40", "0:803C40", "1344:903E40", "0:803E40"}},
   };
 }
@@ -115,48 +120,30 @@ TYPED_TEST(TrackBuilding, Cases) {
 
 TEST(TrackBuilding, ExactHalfTicksRoundUp) {
   using Exact = Tunabel::Basic::Duration::T;
-  EXPECT_EQ(shown(W::trackFromPfBE(backEnd<Exact>({{0, 0, 0, 0, 60}, {Rational(1, 384), 0, 0, 0, 62}}))),
-            (std::vector<std::string>{tempo, "0:C000", "0:903C40", "0:803C40", "1:903E40", "0:803E40"}));
-  EXPECT_EQ(shown(W::trackFromPfBE(backEnd<Exact>({{Rational(1, 384), 0, 0, 0, 60}, {Rational(2, 384), 0, 0, 0, 62}}))),
-            (std::vector<std::string>{tempo, "1:C000", "0:903C40", "0:803C40", "0:903E40", "0:803E40"}));
+  EXPECT_EQ(
+      shown(W::trackFromPfBE(backEnd<Exact>({{0, 0, 0, 0, 60}, {Rational(1, 384), 0, 0, 0, 62}}))),
+      (std::vector<std::string>{tempo, "0:C000", "0:903C40", "0:803C40", "1:903E40", "0:803E40"}));
+  EXPECT_EQ(
+      shown(W::trackFromPfBE(
+          backEnd<Exact>({{Rational(1, 384), 0, 0, 0, 60}, {Rational(2, 384), 0, 0, 0, 62}}))),
+      (std::vector<std::string>{tempo, "1:C000", "0:903C40", "0:803C40", "0:903E40", "0:803E40"}));
 }
 
-// Performances of General MIDI notes at single precision.
-using Float = NonNegative::T<float>;
-using Event = Tunabel::Performance::Event<Float, float, R::GeneralMidiNote>;
-using Timed = EventList::Timed<Float, Event>;
-
-Timed tone(float delay, float duration, GM::Instrument instrument, int octave = 1,
-           Tunabel::Basic::Pitch::Class c = Tunabel::Basic::Pitch::Class::C) {
-  return {Float::unchecked(delay), {Float::unchecked(duration), 1.0f, 0, R::GeneralMidiNote(1, R::Tone(instrument, {octave, c}))}};
-}
-Timed drum(float delay, GM::Drum d) {
-  return {Float::unchecked(delay), {Float::unchecked(0.5f), 1.0f, 0, R::GeneralMidiNote(1, R::Drum(d))}};
-}
+using namespace WriteTest;
 
 Midi::Writer::Bytes bytesOf(std::vector<Timed> events) {
-  return Midi::Writer::toBytes(
-      W::fromGMPerformanceAuto(Tunabel::Performance::T<Float, float, R::GeneralMidiNote>::fromVector(std::move(events))));
-}
-
-std::string hex(const Midi::Writer::Bytes& bytes) {
-  std::string out;
-  for (const std::uint8_t b : bytes) {
-    char h[4];
-    std::snprintf(h, sizeof h, "%02X ", b);
-    out += h;
-  }
-  if (!out.empty()) out.pop_back();
-  return out;
+  return Midi::Writer::toBytes(W::fromGMPerformanceAuto(performance(std::move(events))));
 }
 
 TEST(Multitrack, ByteExactFiles) {
   EXPECT_EQ(hex(bytesOf({})), "4D 54 68 64 00 00 00 06 00 01 00 00 00 60");
-  const auto twoNotes = bytesOf({tone(0, 0.5f, GM::Instrument::Clarinet),
-                                 tone(0.5f, 0.5f, GM::Instrument::Clarinet, 1, Tunabel::Basic::Pitch::Class::D)});
-  EXPECT_EQ(hex(twoNotes),
-            "4D 54 68 64 00 00 00 06 00 01 00 01 00 60 4D 54 72 6B 00 00 00 1E 00 FF 51 03 07 A1 20 "
-            "00 C0 47 00 90 3C 40 60 80 3C 40 00 90 3E 40 60 80 3E 40 00 FF 2F 00");
+  const auto twoNotes =
+      bytesOf({tone(0, 0.5f, GM::Instrument::Clarinet),
+               tone(0.5f, 0.5f, GM::Instrument::Clarinet, 1, Tunabel::Basic::Pitch::Class::D)});
+  EXPECT_EQ(
+      hex(twoNotes),
+      "4D 54 68 64 00 00 00 06 00 01 00 01 00 60 4D 54 72 6B 00 00 00 1E 00 FF 51 03 07 A1 20 "
+      "00 C0 47 00 90 3C 40 60 80 3C 40 00 90 3E 40 60 80 3E 40 00 FF 2F 00");
   const auto reading = Testing::MidiReaders::read(twoNotes);
   ASSERT_EQ(reading.tracks.size(), 1u);
   EXPECT_EQ(Testing::MidiReaders::summarise(reading.tracks[0]).noteOffs, 2);
@@ -164,9 +151,10 @@ TEST(Multitrack, ByteExactFiles) {
 
 TEST(Multitrack, GroupsByInstrumentInOrderOfFirstAppearance) {
   // A drum first, then two instruments alternating, then another drum.
-  const auto bytes = bytesOf({drum(0, GM::Drum::AcousticSnare), tone(0.25f, 0.5f, GM::Instrument::Violin),
-                              tone(0.25f, 0.5f, GM::Instrument::Clarinet), tone(0.5f, 0.5f, GM::Instrument::Violin),
-                              tone(0.25f, 0.5f, GM::Instrument::Clarinet), drum(1, GM::Drum::ClosedHiHat)});
+  const auto bytes = bytesOf(
+      {drum(0, GM::Drum::AcousticSnare), tone(0.25f, 0.5f, GM::Instrument::Violin),
+       tone(0.25f, 0.5f, GM::Instrument::Clarinet), tone(0.5f, 0.5f, GM::Instrument::Violin),
+       tone(0.25f, 0.5f, GM::Instrument::Clarinet), drum(1, GM::Drum::ClosedHiHat)});
   const auto reading = Testing::MidiReaders::read(bytes);
   ASSERT_EQ(reading.tracks.size(), 3u);
   using Summary = Testing::MidiReaders::TrackSummary;
@@ -177,7 +165,7 @@ TEST(Multitrack, GroupsByInstrumentInOrderOfFirstAppearance) {
   const Summary violin = Testing::MidiReaders::summarise(reading.tracks[1]);
   EXPECT_EQ(violin.programChanges, (std::vector<std::pair<int, int>>{{0, 40}}));
   EXPECT_EQ(violin.noteOns, 2);
-  EXPECT_EQ(reading.tracks[1][2].tick, 48);  // first note-on at 0.25
+  EXPECT_EQ(reading.tracks[1][2].tick, 48);   // first note-on at 0.25
   EXPECT_EQ(reading.tracks[1][4].tick, 192);  // the second at 1
   const Summary clarinet = Testing::MidiReaders::summarise(reading.tracks[2]);
   EXPECT_EQ(clarinet.programChanges, (std::vector<std::pair<int, int>>{{1, 71}}));
@@ -188,11 +176,12 @@ TEST(Multitrack, ASixteenthInstrumentFailsWhenItsTrackIsMade) {
   std::vector<Timed> events;
   for (int program = 0; program < 16; ++program)
     events.push_back(tone(program == 0 ? 0 : 1, 1, GM::instrumentFromProgram(program)));
-  const auto file = W::fromGMPerformanceAuto(
-      Tunabel::Performance::T<Float, float, R::GeneralMidiNote>::fromVector(events));
+  const auto file = W::fromGMPerformanceAuto(performance(events));
   Midi::Writer::Bytes written;
   Testing::expectFailure("More instruments than channels", [&] {
-    Midi::Writer::write(file, [&](std::span<const std::uint8_t> b) { written.insert(written.end(), b.begin(), b.end()); });
+    Midi::Writer::write(file, [&](std::span<const std::uint8_t> b) {
+      written.insert(written.end(), b.begin(), b.end());
+    });
   });
   // The header and the fifteen tracks before it, on channels 0 to 8 and 10 to 15.
   std::size_t tracks = 0;
