@@ -9,6 +9,7 @@
 #include "EventList/Padded.hpp"
 #include "Testing/Failure.hpp"
 #include "Testing/Poisoned.hpp"
+#include "Testing/Scale.hpp"
 
 namespace {
 
@@ -74,13 +75,14 @@ TEST(MapInitRuns, ReadsOneBodyBeyondARun) {
 }
 
 TEST(MapInitRuns, ALongRunIsDecidedInALoop) {
-  std::vector<std::pair<int, char>> cells(1000000, {0, 'a'});
+  const std::size_t count = Testing::large(1000000);
+  std::vector<std::pair<int, char>> cells(count, {0, 'a'});
   cells.emplace_back(1, 'b');
   std::size_t changed = 0;
   for (const Cell& cell : EventList::mapInitRuns(upper, padded(cells, 1)))
     if (const auto* timed = std::get_if<EventList::Timed<int, char>>(&cell))
       changed += timed->body == 'A';
-  EXPECT_EQ(changed, 1000000u);
+  EXPECT_EQ(changed, count);
 }
 
 // Bodies become (offset, body); a time q after a body at offset s becomes 100 * s + q.

@@ -10,6 +10,7 @@
 
 #include "Testing/Failure.hpp"
 #include "Testing/Poisoned.hpp"
+#include "Testing/Scale.hpp"
 
 namespace {
 
@@ -92,18 +93,19 @@ TEST(AbsentBodies, MoveTheirTimeIntoTheNextAndLongRunsLoop) {
   using Optional = EventList::Padded<Time, std::optional<char>>;
   Optional xs = EventList::pause<std::optional<char>>(Lazy::Value<Time>(1.0f));
   xs = EventList::Detail::consBody<Time, std::optional<char>>(1, 'z', xs);
-  for (int i = 0; i < 1000000; ++i)
+  const std::size_t count = Testing::large(1000000);
+  for (std::size_t i = 0; i < count; ++i)
     xs = EventList::Detail::consBody<Time, std::optional<char>>(1, std::nullopt, std::move(xs));
   const auto present = EventList::presentBodies(xs);
   ASSERT_EQ(Lazy::length(present), 1u);
-  EXPECT_EQ(present.head().delay, 1000001.0f);
+  EXPECT_EQ(present.head().delay, static_cast<float>(count + 1));
   const auto kept = EventList::catMaybes(xs);
-  EXPECT_EQ(std::get<Timed>(kept.head()).delay, 1000001.0f);
+  EXPECT_EQ(std::get<Timed>(kept.head()).delay, static_cast<float>(count + 1));
   // Lists without bodies in a row are passed in one loop too.
-  std::vector<Padded> pauses(1000000, make({}, 1));
+  std::vector<Padded> pauses(count, make({}, 1));
   pauses.push_back(make({{0, 'a'}}, 0));
   EXPECT_EQ(std::get<Timed>(EventList::concat(Lazy::List<Padded>::fromVector(pauses)).head()).delay,
-            1000000.0f);
+            static_cast<float>(count));
 }
 
 TEST(Maps, ChangeBodiesAndTimes) {

@@ -9,6 +9,7 @@
 #include "Testing/Failure.hpp"
 #include "Testing/HeapCount.hpp"
 #include "Testing/Poisoned.hpp"
+#include "Testing/Scale.hpp"
 #include "Tunabel/Music.hpp"
 #include "Tunabel/Performance/Fixture.hpp"
 
@@ -179,7 +180,7 @@ TEST(Interpretation, EndlessMusicPerformsInConstantMemory) {
     auto events = P::fromMusic(F::map(), F::context(), std::move(piece));
     std::ptrdiff_t after1000 = 0;
     std::size_t count = 0;
-    while (count < 1000000) {
+    while (count < Testing::large(1000000)) {
       const auto* cell = events.uncons();
       ASSERT_NE(cell, nullptr);
       auto next = cell->tail;
@@ -192,11 +193,12 @@ TEST(Interpretation, EndlessMusicPerformsInConstantMemory) {
 
 TEST(Interpretation, LongRunsDoNotDeepenTheStack) {
   using F = Testing::Perf<NonNegative::T<float>, float>;
-  std::vector<Music> rests(1000000, r(D::sn()));
+  const std::size_t count = Testing::large(1000000);
+  std::vector<Music> rests(count, r(D::sn()));
   rests.push_back(n(1));
-  EXPECT_EQ(F::perform(M::line(rests)).at(0).delay, NonNegative::T<float>(250000));
-  std::vector<Music> notes(1000000, n(1, D::sn()));
-  EXPECT_EQ(F::perform(M::line(notes)).size(), 1000000u);
+  EXPECT_EQ(F::perform(M::line(rests)).at(0).delay, NonNegative::T<float>(count / 4));
+  std::vector<Music> notes(count, n(1, D::sn()));
+  EXPECT_EQ(F::perform(M::line(notes)).size(), count);
 }
 
 // Each level ends in the next one, as in line [n, line [n, line [n, ...]]]: every event would pass
@@ -204,10 +206,11 @@ TEST(Interpretation, LongRunsDoNotDeepenTheStack) {
 TEST(Interpretation, DeeplyNestedLastChildrenPerformInLinearTimeAndShallowStack) {
   using F = Testing::Perf<NonNegative::T<float>, float>;
   Music nested = n(0);
-  for (int level = 1; level < 100000; ++level)
+  const int levels = static_cast<int>(Testing::large(100000));
+  for (int level = 1; level < levels; ++level)
     nested = level % 2 ? M::line({n(level), nested})
                        : M::chord({n(level), M::line({r(D::sn()), nested})});
-  EXPECT_EQ(F::perform(nested).size(), 100000u);
+  EXPECT_EQ(F::perform(nested).size(), static_cast<std::size_t>(levels));
 }
 
 TEST(Interpretation, TextForms) {

@@ -16,6 +16,7 @@
 
 #include "Lazy/List.hpp"
 #include "Support/Order.hpp"
+#include "Testing/Scale.hpp"
 #include "Testing/Failure.hpp"
 #include "Testing/Poisoned.hpp"
 #include "Text/Show.hpp"
@@ -378,7 +379,8 @@ TEST(ToMusic, RoundTripKeepsTheExactPerformance) {
   EXPECT_EQ(again.size(), 7u);
 }
 
-constexpr int chainLength = 100000;
+// A hundred thousand notes (a tenth under the sanitizers).
+const int chainLength = static_cast<int>(Testing::large(100000));
 
 // Notes of duration 1, each starting a quarter after the one before.
 std::vector<std::pair<Rational, Rational>> overlappingChain() {
@@ -427,7 +429,8 @@ TEST(ToMusic, AChainOfOverlappingNotesCanBeMeasuredShownAndCompared) {
          const std::string text = Text::show(m);
          EXPECT_TRUE(text.starts_with("Parallel [Primitive (Atom (1 % 1) (Just 1)),Serial ["));
          // Each note but the last closes a parallel and a serial node.
-         EXPECT_TRUE(text.ends_with("(Just 100000))" + std::string(2 * (chainLength - 1), ']')));
+         EXPECT_TRUE(text.ends_with("(Just " + std::to_string(chainLength) + "))" +
+                                   std::string(2 * (chainLength - 1), ']')));
        }},
       {"comparing",
        [&] {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Testing/Scale.hpp"
 #include "Testing/Failure.hpp"
 #include "Testing/HeapCount.hpp"
 #include "Tunabel/Music.hpp"
@@ -267,7 +268,7 @@ TEST(FancyPlayer, EndlessMusicPerformsInConstantMemory) {
     auto events = fancy ? Fancy::floatFromMusic(std::move(piece))
                         : Tunabel::Performance::Default::floatFromMusic(std::move(piece));
     std::ptrdiff_t after1000 = 0;
-    for (std::size_t count = 0; count < 200000; ++count) {
+    for (std::size_t count = 0; count < Testing::large(200000); ++count) {
       const auto* cell = events.uncons();
       ASSERT_NE(cell, nullptr);
       auto next = cell->tail;
