@@ -3,7 +3,9 @@
 // endless; every cell is evaluated at most once, on demand, and heads are lazy values of their own.
 // A cell whose computation throws stays unevaluated (forcing it again fails again). Cells that only
 // forward to another list, and concatenations however they are nested, are followed in a loop, and
-// long lists are destroyed iteratively, so neither reading nor destruction grows the stack.
+// long lists are destroyed iteratively, so neither reading nor destruction grows the stack with the
+// length of a list. Computations of cells that read other lists, and heads and closures that own
+// further lists, run through `Support::deep`, so they may nest as deep as memory allows.
 
 #include <compare>
 #include <concepts>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "Lazy/Value.hpp"
+#include "Support/Stack.hpp"
 
 namespace Lazy {
 
@@ -121,6 +124,8 @@ class List {
       // Unlink the lists we hold alone one node at a time, so long chains do not recurse.
       std::vector<std::shared_ptr<Node>> orphans;
       release(orphans);
+      Support::whenDeep(
+          [this] { state.template emplace<Evaluated>(); });  // the head or computation
       while (!orphans.empty()) {
         std::shared_ptr<Node> node = std::move(orphans.back());
         orphans.pop_back();
@@ -171,7 +176,7 @@ class List {
       if (current != start && backs.empty() && current.use_count() > 1) waiting.push_back(current);
       std::shared_ptr<Node> next;
       if (auto* pending = std::get_if<Pending>(&current->state)) {
-        next = (*pending)().node_;
+        next = Support::deep(*pending).node_;
         current->state = Joined{next, nullptr};
       } else {
         const Joined& joined = std::get<Joined>(current->state);

@@ -2,13 +2,16 @@
 // A memoised lazy value: its computation runs at most once, on first `force`, and the result is
 // shared by every copy. A computation that throws leaves the value unevaluated, so forcing it again
 // runs the computation again and fails again. Closures are stored beyond the call that made them:
-// capture by value.
+// capture by value. Values whose computations force one another, and values that own one another,
+// may chain as deep as memory allows: forcing and destruction go through `Support::deep`.
 
 #include <concepts>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <variant>
+
+#include "Support/Stack.hpp"
 
 namespace Lazy {
 
@@ -29,7 +32,7 @@ class Value {
     auto& state = state_->state;
     if (auto* compute = std::get_if<std::function<T()>>(&state)) {
       // The computation is replaced by its result only once it has succeeded.
-      T result = (*compute)();
+      T result = Support::deep(*compute);
       state.template emplace<T>(std::move(result));
     }
     return std::get<T>(state);
@@ -41,6 +44,11 @@ class Value {
   struct State {
     explicit State(T v) : state(std::in_place_type<T>, std::move(v)) {}
     explicit State(std::function<T()> f) : state(std::move(f)) {}
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+      Support::whenDeep([this] { state.template emplace<0>(); });
+    }
     std::variant<std::function<T()>, T> state;
   };
   explicit Value(std::shared_ptr<State> state) : state_(std::move(state)) {}

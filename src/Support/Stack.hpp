@@ -59,4 +59,13 @@ inline std::invoke_result_t<F&> deep(F&& f) {
   return Stack::callElsewhere(f);
 }
 
+// For a destructor whose members may own nesting of any depth: when this stack is low, f (which
+// destroys what the members hold) runs on a fresh segment; otherwise nothing happens here and the
+// members are destroyed as usual, with room to spare.
+template <class F>
+inline void whenDeep(F&& f) {
+  if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) <= Stack::limit) [[unlikely]]
+    Stack::callElsewhere(f);
+}
+
 }  // namespace Support
