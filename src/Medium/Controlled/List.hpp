@@ -386,6 +386,15 @@ struct Medium::Construct<Medium::Controlled::List::T<Ctl, Elem>> {
     return Controlled::List::Parallel(
         Lazy::append(Controlled::List::parallelToList(a), Controlled::List::parallelToList(b)));
   }
+  // The same with operands computed only when the walk of the children reaches them.
+  static M serialPair(Lazy::Value<M> a, Lazy::Value<M> b) {
+    return Controlled::List::Serial(
+        Medium::Detail::appendWhenRead(std::move(a), std::move(b), Controlled::List::serialToList));
+  }
+  static M parallelPair(Lazy::Value<M> a, Lazy::Value<M> b) {
+    return Controlled::List::Parallel(Medium::Detail::appendWhenRead(
+        std::move(a), std::move(b), Controlled::List::parallelToList));
+  }
   static M serial(Lazy::List<M> ms) { return Controlled::List::Serial(std::move(ms)); }
   static M parallel(Lazy::List<M> ms) { return Controlled::List::Parallel(std::move(ms)); }
   static M serial1(Lazy::List<M> ms) { return Controlled::List::Serial(std::move(ms)); }

@@ -218,6 +218,15 @@ struct Medium::Construct<Medium::Plain::List::T<Elem>> {
     return Plain::List::Parallel(
         Lazy::append(Plain::List::parallelToList(a), Plain::List::parallelToList(b)));
   }
+  // The same with operands computed only when the walk of the children reaches them.
+  static M serialPair(Lazy::Value<M> a, Lazy::Value<M> b) {
+    return Plain::List::Serial(
+        Medium::Detail::appendWhenRead(std::move(a), std::move(b), Plain::List::serialToList));
+  }
+  static M parallelPair(Lazy::Value<M> a, Lazy::Value<M> b) {
+    return Plain::List::Parallel(
+        Medium::Detail::appendWhenRead(std::move(a), std::move(b), Plain::List::parallelToList));
+  }
   static M serial(Lazy::List<M> ms) { return Plain::List::Serial(std::move(ms)); }
   static M parallel(Lazy::List<M> ms) { return Plain::List::Parallel(std::move(ms)); }
   static M serial1(Lazy::List<M> ms) { return Plain::List::Serial(std::move(ms)); }
