@@ -1,7 +1,7 @@
 #pragma once
-// Test helper: how deep the depth tests nest. A million levels in the normal build; sanitized frames
-// are several times larger and slower, so there a hundred thousand, still far more than plain
-// recursion survives.
+// Test helper: how deep the depth tests nest. A million levels in the normal build; sanitized walks
+// are several times slower, so there a hundred thousand, still far more than the few thousand
+// levels that plain recursion survives in that build.
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TUNABEL_TEST_SANITIZED 1
