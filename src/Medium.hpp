@@ -9,6 +9,8 @@
 //   static M prim(const Element&);                // one element
 //   static M serialPair(const M& a, const M& b);  // a, then b (spelled +:+ in the docs)
 //   static M parallelPair(const M& a, const M& b);  // a and b at once (=:=)
+//   static M serialPair(Lazy::Value<M> a, Lazy::Value<M> b);    // the same, each operand computed
+//   static M parallelPair(Lazy::Value<M> a, Lazy::Value<M> b);  // when a walk reaches it
 //   static M serial(Lazy::List<M>);               // the list one after another, unchanged
 //   static M parallel(Lazy::List<M>);             // the list at once, unchanged
 //   static M serial1(Lazy::List<M>);              // as serial
@@ -32,7 +34,6 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "Lazy/List.hpp"
 #include "Lazy/Value.hpp"
@@ -47,10 +48,12 @@ struct C;
 
 template <class M>
 concept IsConstruct = requires(const M& m, const typename Construct<M>::Element& x,
-                               const Lazy::List<M>& ms) {
+                               const Lazy::Value<M>& later, const Lazy::List<M>& ms) {
   { Construct<M>::prim(x) } -> std::same_as<M>;
   { Construct<M>::serialPair(m, m) } -> std::same_as<M>;
   { Construct<M>::parallelPair(m, m) } -> std::same_as<M>;
+  { Construct<M>::serialPair(later, later) } -> std::same_as<M>;
+  { Construct<M>::parallelPair(later, later) } -> std::same_as<M>;
   { Construct<M>::serial(ms) } -> std::same_as<M>;
   { Construct<M>::parallel(ms) } -> std::same_as<M>;
   { Construct<M>::serial1(ms) } -> std::same_as<M>;
@@ -140,6 +143,16 @@ struct SwitchList {
                             std::forward<P>(parallel), m);
   }
 };
+
+// The list view `toList` of a, then that of b, as a composition's pair builders splice them; each
+// operand is computed only when the walk of the list reaches it.
+template <class M, class ToList>
+Lazy::List<M> appendWhenRead(Lazy::Value<M> a, Lazy::Value<M> b, ToList toList) {
+  return Lazy::List<M>::delay([a = std::move(a), b = std::move(b), toList] {
+    return Lazy::append(toList(a.force()),
+                        Lazy::List<M>::delay([b, toList] { return toList(b.force()); }));
+  });
+}
 
 // The result type of a fold: what the element function gives.
 template <class E, class M>
@@ -244,7 +257,7 @@ inline constexpr Detail::SwitchList switchList{};
 // seen as its first child and the composition of the others (each a `Lazy::Value<R>`, folded when
 // forced); z for an empty composition. A serial composition of a, b, c gives
 // s(fold a, s(fold b, s(fold c, z))). R is the result type of e. A combiner that forces its second
-// operand nests one call level per child.
+// operand nests one call level per child (safe at any length, on stack taken as needed).
 inline constexpr Detail::FoldBin foldBin{};
 
 // foldList(e, s, p, m): e(x) for a leaf; s(folded children) and p(folded children) for the
@@ -254,25 +267,21 @@ inline constexpr Detail::FoldList foldList{};
 
 namespace Detail {
 
-// foldBin with prim, serialPair, parallelPair and `empty`. Both pair builders need both operands,
-// so each composition's chain c1 +:+ (c2 +:+ ... (cn +:+ empty)) is built from its end in a loop
-// rather than by one call level per child.
+// foldBin with prim, serialPair, parallelPair and `empty`. The pair builders take the folded
+// operands as they come, unforced: a child is converted when a walk of the result reaches it, and
+// the walk goes on from one child's pair to the next in the list's own loop, never one call level
+// deeper per child.
 struct BinaryMediumFromAny {
   template <IsConstruct Target, IsC M>
   Target operator()(const Target& empty, const M& m) const {
-    return C<M>::switchList(
-        [](const ElementOf<M>& x) { return Construct<Target>::prim(x); },
-        [&](const Lazy::List<M>& ms) { return chain(empty, ms, SerialPair{}); },
-        [&](const Lazy::List<M>& ms) { return chain(empty, ms, ParallelPair{}); }, m);
-  }
-
-  template <class Target, class M, class Pair>
-  Target chain(const Target& empty, const Lazy::List<M>& children, const Pair& pair) const {
-    std::vector<Target> converted;
-    for (const M& child : children) converted.push_back((*this)(empty, child));
-    Target result = empty;
-    for (auto it = converted.rbegin(); it != converted.rend(); ++it) result = pair(*it, result);
-    return result;
+    return FoldBin{}([](const ElementOf<M>& x) { return Construct<Target>::prim(x); },
+                     [](Lazy::Value<Target> a, Lazy::Value<Target> b) {
+                       return Construct<Target>::serialPair(std::move(a), std::move(b));
+                     },
+                     [](Lazy::Value<Target> a, Lazy::Value<Target> b) {
+                       return Construct<Target>::parallelPair(std::move(a), std::move(b));
+                     },
+                     empty, m);
   }
 };
 
@@ -321,6 +330,7 @@ struct MapListFlat {
 
 // binaryMediumFromAny(z, m): m rebuilt in z's medium type through foldBin with prim, serialPair,
 // parallelPair and z closing every composition: serial [a, b] becomes prim a +:+ (prim b +:+ z).
+// Lazy: a child of m is read when the result's walk reaches it, so endless compositions convert.
 inline constexpr Detail::BinaryMediumFromAny binaryMediumFromAny{};
 
 // listMediumFromAny<Target>(m): m rebuilt node for node in Target through foldList with prim,

@@ -8,6 +8,8 @@
 #include "Medium/Controlled/List.hpp"
 #include "Medium/Fixture.hpp"
 #include "Medium/Plain/List.hpp"
+#include "Support/Fatal.hpp"
+#include "Testing/Failure.hpp"
 
 namespace {
 
@@ -88,6 +90,26 @@ TEST(MediumConversions, BinaryMediumFromAnyConvertsLongCompositionsWithoutDeepRe
   EXPECT_EQ(Lazy::length(C::serialToList(serial)), n);
   const Ints parallel = Medium::binaryMediumFromAny(ser({}), P::Parallel(leaves));
   EXPECT_EQ(Lazy::length(C::parallelToList(parallel)), n + 1);  // the closing empty serial
+}
+
+TEST(MediumConversions, BinaryMediumFromAnyReadsAChildWhenTheResultsWalkReachesIt) {
+  const Ints z = ser({});
+  const Ints endless =
+      Medium::binaryMediumFromAny(z, P::Serial(Lazy::cycle(list({pleaf(1), pleaf(2)}))));
+  EXPECT_EQ(Lazy::toVector(Lazy::take(3, C::serialToList(endless))),
+            (std::vector<Ints>{leaf(1), leaf(2), leaf(1)}));
+  // A failing child fails neither the conversion nor the reading of the children before it.
+  const Lazy::List<PlainInts> children = Lazy::List<PlainInts>::cons(
+      pleaf(1),
+      Lazy::List<PlainInts>::cons(
+          Lazy::Value<PlainInts>::delay([]() -> PlainInts { Support::fatal("child read"); }), {}));
+  for (const Ints& converted : {Medium::binaryMediumFromAny(z, P::Serial(children)),
+                                Medium::binaryMediumFromAny(z, P::Parallel(children))}) {
+    const Lazy::List<Ints> read =
+        converted.node().index() == 1 ? C::serialToList(converted) : C::parallelToList(converted);
+    EXPECT_EQ(read.head(), leaf(1));
+    Testing::expectFailure("child read", [&] { read.tail().uncons(); });
+  }
 }
 
 const auto reversed = [](const auto& xs) {

@@ -3,7 +3,9 @@
 // endless; every cell is evaluated at most once, on demand, and heads are lazy values of their own.
 // A cell whose computation throws stays unevaluated (forcing it again fails again). Cells that only
 // forward to another list, and concatenations however they are nested, are followed in a loop, and
-// long lists are destroyed iteratively, so neither reading nor destruction grows the stack.
+// long lists are destroyed iteratively, so neither reading nor destruction grows the stack with the
+// length of a list. Computations of cells that read other lists, and heads and closures that own
+// further lists, run through `Support::deep`, so they may nest as deep as memory allows.
 
 #include <array>
 #include <compare>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "Lazy/Value.hpp"
+#include "Support/Stack.hpp"
 
 namespace Lazy {
 
@@ -120,11 +123,12 @@ class List {
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
-    ~Node() {
+    virtual ~Node() {
       // Unlink the lists we hold alone one node at a time, so long chains do not recurse. Most
       // nodes hold one list, so the few pending ones wait in place before any vector is made.
       Orphans orphans;
       release(orphans);
+      Support::whenDeep([this] { state.template emplace<Evaluated>(); });  // the head
       while (!orphans.empty()) {
         std::shared_ptr<Node> node = orphans.pop();
         if (node.use_count() == 1) node->release(orphans);
@@ -176,8 +180,16 @@ class List {
   template <class F>
   struct Computing final : Node {
     explicit Computing(F f) : f(std::move(f)) {}
+    Computing(const Computing&) = delete;
+    Computing& operator=(const Computing&) = delete;
+    ~Computing() override {
+      Support::whenDeep([this] { f.reset(); });
+    }
     List compute() override { return List((*f)()); }
-    void dropComputation() override { f.reset(); }
+    void dropComputation() override {
+      Support::whenDeep([this] { f.reset(); });
+      f.reset();
+    }
     std::optional<F> f;
   };
 
@@ -210,7 +222,7 @@ class List {
       if (current != start && backs.empty() && current.use_count() > 1) waiting.push_back(current);
       std::shared_ptr<Node> next;
       if (std::holds_alternative<Pending>(current->state)) {
-        next = current->compute().node_;
+        next = Support::deep([&] { return current->compute(); }).node_;
         current->state = Joined{next, nullptr};
         current->dropComputation();
       } else {

@@ -7,7 +7,9 @@
 // A value given already evaluated is held in place (copies copy it; it is immutable), so building
 // one allocates nothing; a deferred one is one allocation holding its closure and, once forced, its
 // result. `force` returns a reference that lives as long as the value it was read from, or any
-// copy of a deferred value.
+// copy of a deferred value. Values whose computations force one another, and closures that own
+// further values, may chain as deep as memory allows: forcing and destruction go through
+// `Support::deep`.
 
 #include <concepts>
 #include <memory>
@@ -15,6 +17,8 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "Support/Stack.hpp"
 
 namespace Lazy {
 
@@ -35,7 +39,7 @@ class Value {
     Deferred& deferred = *std::get<1>(state_);
     if (!deferred.result) {
       // The computation is replaced by its result only once it has succeeded.
-      T result = deferred.compute();
+      T result = Support::deep([&] { return deferred.compute(); });
       deferred.result.emplace(std::move(result));
       deferred.release();
     }
@@ -58,8 +62,19 @@ class Value {
   template <class F>
   struct Computation final : Deferred {
     explicit Computation(F f) : f(std::move(f)) {}
+    Computation(const Computation&) = delete;
+    Computation& operator=(const Computation&) = delete;
+    ~Computation() override {
+      Support::whenDeep([this] {
+        f.reset();
+        this->result.reset();
+      });
+    }
     T compute() override { return T((*f)()); }
-    void release() override { f.reset(); }
+    void release() override {
+      Support::whenDeep([this] { f.reset(); });
+      f.reset();
+    }
     std::optional<F> f;
   };
 

@@ -167,7 +167,8 @@ inline constexpr Detail::FoldList foldList{};
 // foldBin(e, s, p, c, z, m), bottom-up in pairs: a composition is its first child and the
 // composition of the others, so serial [a, b, c] gives s(fold a, s(fold b, s(fold c, z))); a
 // control node gives c(v, fold sub). Every folded operand is a `Lazy::Value<R>`; R is the result
-// type of e. A combiner that forces its second operand nests one call level per child.
+// type of e. A combiner that forces its second operand nests one call level per child (safe at any
+// length, on stack taken as needed).
 inline constexpr Detail::FoldBin foldBin{};
 
 }  // namespace Medium::Controlled

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Lazy/Show.hpp"
+#include "Testing/Depth.hpp"
 #include "Testing/Failure.hpp"
 #include "Testing/Poisoned.hpp"
 
@@ -160,6 +161,18 @@ TEST(LazyAppend, LongChainsNestedEitherWay) {
   EXPECT_EQ(Lazy::length(left), static_cast<std::size_t>(n));
   EXPECT_EQ(Lazy::length(right), static_cast<std::size_t>(n));
   EXPECT_TRUE(left == right);
+}
+
+// A map over a map over a map ...: reading a cell computes the cell below, to any depth; unread,
+// each computation owns the list below and is released one level at a time.
+TEST(LazyList, MapsNestedToAnyDepth) {
+  const auto nested = [] {
+    Ints xs = Ints::fromVector({0, 0});
+    for (int i = 0; i < Testing::depth; ++i) xs = Lazy::map([](int x) { return x + 1; }, xs);
+    return xs;
+  };
+  EXPECT_EQ(Lazy::toVector(nested()), (std::vector<int>{Testing::depth, Testing::depth}));
+  EXPECT_FALSE(nested().evaluated());
 }
 
 TEST(LazyList, AComputationRunsOnceThoughSharedInsideAppends) {

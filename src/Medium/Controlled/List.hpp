@@ -32,7 +32,7 @@
 #include "Medium/Plain/List.hpp"
 #include "Medium/Temporal.hpp"
 #include "Support/Order.hpp"
-#include "Support/Release.hpp"
+#include "Support/Stack.hpp"
 #include "Text/Show.hpp"
 
 namespace Medium::Controlled::List {
@@ -77,8 +77,11 @@ class T {
   T(T&&) noexcept = default;
   T& operator=(const T&) = default;
   T& operator=(T&&) noexcept = default;
-  // Deep nesting is released in a loop.
-  ~T() { Support::release(node_); }
+  // Destruction, comparison and text form recurse once per level of nesting, through
+  // `Support::deep`, so trees of any depth are safe.
+  ~T() {
+    Support::whenDeep([this] { node_.reset(); });
+  }
 
   // The top node, for callers that match on its kind (variant index = kind number).
   const Node<Ctl, Elem>& node() const { return *node_; }
@@ -86,6 +89,18 @@ class T {
   friend bool operator==(const T& a, const T& b) requires std::equality_comparable<Elem> &&
       std::equality_comparable<Ctl> {
     if (a.node_->index() != b.node_->index()) return false;
+    return Support::deep([&] { return a.sameContents(b); });
+  }
+
+  friend Ordering operator<=>(const T& a, const T& b) requires std::three_way_comparable<Elem> &&
+      std::three_way_comparable<Ctl> {
+    if (const auto kinds = a.node_->index() <=> b.node_->index(); kinds != 0) return kinds;
+    return Support::deep([&] { return a.compareContents(b); });
+  }
+
+ private:
+  // Two nodes of the same kind.
+  bool sameContents(const T& b) const {
     return std::visit(
         [&b](const auto& x) -> bool {
           const auto& y = std::get<std::decay_t<decltype(x)>>(*b.node_);
@@ -96,12 +111,10 @@ class T {
           else
             return x.control == y.control && x.subtree == y.subtree;
         },
-        *a.node_);
+        *node_);
   }
 
-  friend Ordering operator<=>(const T& a, const T& b) requires std::three_way_comparable<Elem> &&
-      std::three_way_comparable<Ctl> {
-    if (const auto kinds = a.node_->index() <=> b.node_->index(); kinds != 0) return kinds;
+  Ordering compareContents(const T& b) const {
     return std::visit(
         [&b](const auto& x) -> Ordering {
           const auto& y = std::get<std::decay_t<decltype(x)>>(*b.node_);
@@ -114,10 +127,9 @@ class T {
             return x.subtree <=> y.subtree;
           }
         },
-        *a.node_);
+        *node_);
   }
 
- private:
   std::shared_ptr<const Node<Ctl, Elem>> node_;
 };
 
@@ -374,6 +386,15 @@ struct Medium::Construct<Medium::Controlled::List::T<Ctl, Elem>> {
     return Controlled::List::Parallel(
         Lazy::append(Controlled::List::parallelToList(a), Controlled::List::parallelToList(b)));
   }
+  // The same with operands computed only when the walk of the children reaches them.
+  static M serialPair(Lazy::Value<M> a, Lazy::Value<M> b) {
+    return Controlled::List::Serial(
+        Medium::Detail::appendWhenRead(std::move(a), std::move(b), Controlled::List::serialToList));
+  }
+  static M parallelPair(Lazy::Value<M> a, Lazy::Value<M> b) {
+    return Controlled::List::Parallel(Medium::Detail::appendWhenRead(
+        std::move(a), std::move(b), Controlled::List::parallelToList));
+  }
   static M serial(Lazy::List<M> ms) { return Controlled::List::Serial(std::move(ms)); }
   static M parallel(Lazy::List<M> ms) { return Controlled::List::Parallel(std::move(ms)); }
   static M serial1(Lazy::List<M> ms) { return Controlled::List::Serial(std::move(ms)); }
@@ -477,6 +498,12 @@ template <Text::Showable Ctl, Text::Showable Elem>
 struct Text::Show<Medium::Controlled::List::T<Ctl, Elem>> {
   static void showsPrec(int precedence, const Medium::Controlled::List::T<Ctl, Elem>& tree,
                         Sink& sink) {
+    Support::deep([&] { showNode(precedence, tree, sink); });
+  }
+
+ private:
+  static void showNode(int precedence, const Medium::Controlled::List::T<Ctl, Elem>& tree,
+                       Sink& sink) {
     showParen(precedence >= 11, sink, [&] {
       std::visit(
           [&](const auto& node) {

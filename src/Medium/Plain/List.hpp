@@ -23,7 +23,7 @@
 #include "Medium/Detail/Tree.hpp"
 #include "Medium/Temporal.hpp"
 #include "Support/Order.hpp"
-#include "Support/Release.hpp"
+#include "Support/Stack.hpp"
 #include "Text/Show.hpp"
 
 namespace Medium::Plain::List {
@@ -62,8 +62,11 @@ class T {
   T(T&&) noexcept = default;
   T& operator=(const T&) = default;
   T& operator=(T&&) noexcept = default;
-  // Deep nesting is released in a loop.
-  ~T() { Support::release(node_); }
+  // Destruction, comparison and text form recurse once per level of nesting, through
+  // `Support::deep`, so trees of any depth are safe.
+  ~T() {
+    Support::whenDeep([this] { node_.reset(); });
+  }
 
   // The top node, for callers that match on its kind (variant index = kind number).
   const Node<Elem>& node() const { return *node_; }
@@ -72,14 +75,14 @@ class T {
     if (a.node_->index() != b.node_->index()) return false;
     if (const auto* x = std::get_if<PrimitiveNode<Elem>>(a.node_.get()))
       return x->element == std::get<PrimitiveNode<Elem>>(*b.node_).element;
-    return a.children() == b.children();
+    return Support::deep([&] { return a.children() == b.children(); });
   }
 
   friend Ordering operator<=>(const T& a, const T& b) requires std::three_way_comparable<Elem> {
     if (const auto kinds = a.node_->index() <=> b.node_->index(); kinds != 0) return kinds;
     if (const auto* x = std::get_if<PrimitiveNode<Elem>>(a.node_.get()))
       return std::compare_three_way{}(x->element, std::get<PrimitiveNode<Elem>>(*b.node_).element);
-    return a.children() <=> b.children();
+    return Support::deep([&]() -> Ordering { return a.children() <=> b.children(); });
   }
 
  private:
@@ -215,6 +218,15 @@ struct Medium::Construct<Medium::Plain::List::T<Elem>> {
     return Plain::List::Parallel(
         Lazy::append(Plain::List::parallelToList(a), Plain::List::parallelToList(b)));
   }
+  // The same with operands computed only when the walk of the children reaches them.
+  static M serialPair(Lazy::Value<M> a, Lazy::Value<M> b) {
+    return Plain::List::Serial(
+        Medium::Detail::appendWhenRead(std::move(a), std::move(b), Plain::List::serialToList));
+  }
+  static M parallelPair(Lazy::Value<M> a, Lazy::Value<M> b) {
+    return Plain::List::Parallel(
+        Medium::Detail::appendWhenRead(std::move(a), std::move(b), Plain::List::parallelToList));
+  }
   static M serial(Lazy::List<M> ms) { return Plain::List::Serial(std::move(ms)); }
   static M parallel(Lazy::List<M> ms) { return Plain::List::Parallel(std::move(ms)); }
   static M serial1(Lazy::List<M> ms) { return Plain::List::Serial(std::move(ms)); }
@@ -303,7 +315,7 @@ struct Text::Show<Medium::Plain::List::T<Elem>> {
             } else {
               sink.put(std::is_same_v<Node, Medium::Plain::List::SerialNode<Elem>> ? "Serial "
                                                                                    : "Parallel ");
-              showList(node.children, sink);
+              Support::deep([&] { showList(node.children, sink); });
             }
           },
           tree.node());

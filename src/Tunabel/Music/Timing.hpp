@@ -30,6 +30,7 @@
 #include "Medium/Temporal.hpp"
 #include "Support/Fatal.hpp"
 #include "Support/Order.hpp"
+#include "Support/Stack.hpp"
 #include "Text/Show.hpp"
 #include "Tunabel/Basic/Duration.hpp"
 #include "Tunabel/Music/Tree.hpp"
@@ -238,22 +239,25 @@ std::pair<Lazy::Value<Basic::Duration::T>, T<Note>> takePrime(const Basic::Durat
   using Result = Detail::Timed<T<Note>>;
   if (d == Duration(0)) return {Duration(0), Detail::atomLeaf<Note>(Duration(0), std::nullopt)};
   const auto cut = [](const Duration& at, const T<Note>& x) { return Music::takePrime(at, x); };
-  return Medium::Controlled::switchList(
-      [&](const Primitive<Note>& x) -> Result {
-        const Duration t = Support::minimum(x.duration, d);
-        return {t, Detail::atomLeaf<Note>(t, x.note)};
-      },
-      [&](const Lazy::List<T<Note>>& children) -> Result {
-        auto [taken, line] = Music::takeLinePrime(d, children);
-        return {std::move(taken), Detail::Tree::Serial(std::move(line))};
-      },
-      [&](const Lazy::List<T<Note>>& children) -> Result {
-        return Detail::cutEachChild(children, [d, cut](const T<Note>& x) { return cut(d, x); });
-      },
-      [&](const Control& control, const T<Note>& subtree) -> Result {
-        return Detail::cutUnder(control, d, subtree, cut);
-      },
-      m);
+  // A control node cuts its subtree at once: one level deeper per nested control.
+  return Support::deep([&] {
+    return Medium::Controlled::switchList(
+        [&](const Primitive<Note>& x) -> Result {
+          const Duration t = Support::minimum(x.duration, d);
+          return {t, Detail::atomLeaf<Note>(t, x.note)};
+        },
+        [&](const Lazy::List<T<Note>>& children) -> Result {
+          auto [taken, line] = Music::takeLinePrime(d, children);
+          return {std::move(taken), Detail::Tree::Serial(std::move(line))};
+        },
+        [&](const Lazy::List<T<Note>>& children) -> Result {
+          return Detail::cutEachChild(children, [d, cut](const T<Note>& x) { return cut(d, x); });
+        },
+        [&](const Control& control, const T<Note>& subtree) -> Result {
+          return Detail::cutUnder(control, d, subtree, cut);
+        },
+        m);
+  });
 }
 
 template <class Note>
@@ -288,22 +292,25 @@ std::pair<Lazy::Value<Basic::Duration::T>, T<Note>> dropPrime(const Basic::Durat
   using Result = Detail::Timed<T<Note>>;
   if (d == Duration(0)) return {Duration(0), m};
   const auto cut = [](const Duration& at, const T<Note>& x) { return Music::dropPrime(at, x); };
-  return Medium::Controlled::switchList(
-      [&](const Primitive<Note>& x) -> Result {
-        const Duration t = Support::minimum(x.duration, d);
-        return {t, Detail::atomLeaf<Note>(x.duration - t, std::nullopt)};
-      },
-      [&](const Lazy::List<T<Note>>& children) -> Result {
-        auto [dropped, line] = Music::dropLinePrime(d, children);
-        return {std::move(dropped), Detail::Tree::Serial(std::move(line))};
-      },
-      [&](const Lazy::List<T<Note>>& children) -> Result {
-        return Detail::cutEachChild(children, [d, cut](const T<Note>& x) { return cut(d, x); });
-      },
-      [&](const Control& control, const T<Note>& subtree) -> Result {
-        return Detail::cutUnder(control, d, subtree, cut);
-      },
-      m);
+  // A control node cuts its subtree at once: one level deeper per nested control.
+  return Support::deep([&] {
+    return Medium::Controlled::switchList(
+        [&](const Primitive<Note>& x) -> Result {
+          const Duration t = Support::minimum(x.duration, d);
+          return {t, Detail::atomLeaf<Note>(x.duration - t, std::nullopt)};
+        },
+        [&](const Lazy::List<T<Note>>& children) -> Result {
+          auto [dropped, line] = Music::dropLinePrime(d, children);
+          return {std::move(dropped), Detail::Tree::Serial(std::move(line))};
+        },
+        [&](const Lazy::List<T<Note>>& children) -> Result {
+          return Detail::cutEachChild(children, [d, cut](const T<Note>& x) { return cut(d, x); });
+        },
+        [&](const Control& control, const T<Note>& subtree) -> Result {
+          return Detail::cutUnder(control, d, subtree, cut);
+        },
+        m);
+  });
 }
 
 template <class Note>

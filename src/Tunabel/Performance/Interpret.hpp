@@ -19,6 +19,7 @@
 #include "EventList/Padded.hpp"
 #include "Support/Fatal.hpp"
 #include "Support/Order.hpp"
+#include "Support/Stack.hpp"
 #include "Tunabel/Music.hpp"
 #include "Tunabel/Performance/Context.hpp"
 
@@ -52,8 +53,9 @@ struct Interpreter {
       case 1: return serial(map, std::get<1>(music.node()).children, c);
       case 2: return parallel(map, std::get<2>(music.node()).children, c);
       default: {
+        // A control runs its subtree at once: one level deeper, through `Support::deep`.
         const auto& node = std::get<3>(music.node());
-        return control(map, node.control, node.subtree, c);
+        return Support::deep([&] { return control(map, node.control, node.subtree, c); });
       }
     }
   }
