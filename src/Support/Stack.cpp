@@ -35,7 +35,7 @@ constexpr std::size_t reserve = std::size_t(256) << 10;
 #endif
 // Mapped, not committed: only the pages a walk reaches take memory.
 constexpr std::size_t segmentSize = std::size_t(32) << 20;
-// An unmapped band below each segment turns a miscounted reserve into a fault, not corruption.
+// An inaccessible band below each segment turns a miscounted reserve into a fault, not corruption.
 constexpr std::size_t guardSize = std::size_t(64) << 10;
 
 struct Segment {

@@ -29,21 +29,27 @@ inline thread_local std::uintptr_t limit = std::numeric_limits<std::uintptr_t>::
 // finds room, and rethrows on this stack whatever the job threw.
 void runElsewhere(void (*job)(void*), void* context);
 
+template <class Job>
+void runElsewhere(Job& job) {
+  runElsewhere([](void* context) { (*static_cast<Job*>(context))(); }, &job);
+}
+
 // f() through `runElsewhere`, its result carried back.
 template <class F>
 std::invoke_result_t<F&> callElsewhere(F& f) {
   using R = std::invoke_result_t<F&>;
   if constexpr (std::is_void_v<R>) {
-    runElsewhere([](void* c) { std::invoke(*static_cast<F*>(c)); }, &f);
+    auto job = [&] { std::invoke(f); };
+    runElsewhere(job);
   } else if constexpr (std::is_reference_v<R>) {
     std::remove_reference_t<R>* result = nullptr;
     auto job = [&] { result = std::addressof(std::invoke(f)); };
-    runElsewhere([](void* c) { (*static_cast<decltype(job)*>(c))(); }, &job);
+    runElsewhere(job);
     return static_cast<R>(*result);
   } else {
     std::optional<R> result;
     auto job = [&] { result.emplace(std::invoke(f)); };
-    runElsewhere([](void* c) { (*static_cast<decltype(job)*>(c))(); }, &job);
+    runElsewhere(job);
     return std::move(*result);
   }
 }

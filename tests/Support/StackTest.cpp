@@ -43,11 +43,13 @@ TEST(Deep, RunsOnEveryThreadWithItsOwnStack) {
   EXPECT_EQ(result, Testing::depth + 1);
 }
 
-// Results of every kind come back across a segment switch: none, references and move-only values.
+// Results of every kind come back across a segment switch: none, references and move-only values;
+// the callable may be const.
 void countDown(int levels, int& reached) {
   if (levels == 0) return;
   ++reached;
-  Support::deep([&] { countDown(levels - 1, reached); });
+  const auto next = [&] { countDown(levels - 1, reached); };
+  Support::deep(next);
 }
 
 const std::string& pick(int levels, const std::string& found) {
