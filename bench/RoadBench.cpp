@@ -138,9 +138,10 @@ void stagePerformAndGroup(benchmark::State& state) {
 void endlessRepeat(benchmark::State& state) {
   constexpr std::int64_t early = 100000, late = 1000000;
   std::int64_t atEarly = 0, atLate = 0;
+  const Music& song = Main::song();  // built once, before anything is counted
   for (auto _ : state) {
     const std::int64_t before = Bench::liveBlocks();
-    auto performance = Fancy::floatFromMusic(Tunabel::Music::repeat(Main::song()));
+    auto performance = Fancy::floatFromMusic(Tunabel::Music::repeat(song));
     std::int64_t events = 0;
     while (const auto* cell = performance.uncons()) {
       benchmark::DoNotOptimize(cell->head.force());
