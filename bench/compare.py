@@ -17,6 +17,7 @@ import filecmp
 import json
 import os
 import shlex
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -39,7 +40,7 @@ def hyperfine(commands, runs, cwd, warmup=1):
 
 
 def ms(seconds):
-    return f"{seconds * 1000:.1f} ms"
+    return f"{seconds * 1000:.1f} ms" if seconds >= 0.01 else f"{seconds * 1000:.2f} ms"
 
 
 def ratio(a, b):
@@ -98,17 +99,20 @@ def benchmarks(bench, work):
             if r.get("aggregate_name") == "median"}
 
 
-def song(lirvanta3, work):
-    """Medians of lirvanta3 and of cp of its file, in a directory of their own."""
+def song(lirvanta3, work, rounds=5):
+    """Medians of lirvanta3 and of cp of its file, in a directory of their own, and the median of
+    their ratios over several rounds: the two are a few milliseconds each, and the load of the
+    machine drifts less within a round than over the whole run."""
     here = os.path.join(work, "song")
     os.mkdir(here)
     subprocess.run([lirvanta3], cwd=here, check=True)
     reference = os.path.join(here, "reference.midi")
     os.rename(os.path.join(here, "Lirvanta3.midi"), reference)
     size = os.path.getsize(reference)
-    times = hyperfine({"lirvanta3": [lirvanta3], "cp": ["cp", reference, "copy.midi"]}, 100,
-                      here, warmup=5)
-    return times, size
+    results = [hyperfine({"lirvanta3": [lirvanta3], "cp": ["cp", reference, "copy.midi"]}, 40,
+                         here, warmup=5) for _ in range(rounds)]
+    times = {name: statistics.median(r[name] for r in results) for name in ("lirvanta3", "cp")}
+    return times, statistics.median(r["lirvanta3"] / r["cp"] for r in results), size
 
 
 def main():
@@ -119,7 +123,7 @@ def main():
         rows = processes(road, work)
         peaks = {form: peak(road, form, SIZES[-1], work) for form in ("road", "plain")}
         bench = benchmarks(os.path.join(build, "tunabel_bench"), work)
-        song_times, song_size = song(os.path.join(build, "lirvanta3"), work)
+        song_times, song_ratio, song_size = song(os.path.join(build, "lirvanta3"), work)
     load_end = os.getloadavg()
 
     print(f"Run of {datetime.date.today()}, nproc {len(os.sched_getaffinity(0))}, load average "
@@ -158,6 +162,8 @@ def main():
               f"| {ratio(t['roadToFile'], t['plainToFile'])} "
               f"| {b['roadToBytes']['time/note'] * 1e9:.0f} ns "
               f"| {b['roadToBytes']['allocs/note']:.1f} |")
+    in_memory = [bench[f"roadToBytes/{n}"]["time/note"] for n in SIZES]
+    print(f"\nRoad to bytes, time per note 1M over 10k: {in_memory[-1] / in_memory[0]:.2f}.")
     whole = bench["roadToBytes/100000"]["real_time"]
     print("\nStages at 100 000 notes (share of the road to bytes; building the music is extra):")
     for name, label in (("scoreBuilding", "building the music"), ("stagePerform", "performing"),
@@ -179,7 +185,7 @@ def main():
     print(f"Endless repeat of the song through the fancy player: {e['liveBlocks@100k']:.0f} heap "
           f"blocks alive after 100 000 events, {e['liveBlocks@1M']:.0f} after 1 000 000.")
     print(f"Song program: lirvanta3 {ms(song_times['lirvanta3'])}, cp of its {song_size} bytes "
-          f"{ms(song_times['cp'])}, ratio {ratio(song_times['lirvanta3'], song_times['cp'])}.")
+          f"{ms(song_times['cp'])}; ratio {song_ratio:.2f} (median of five rounds of 40 runs).")
 
 
 if __name__ == "__main__":
