@@ -1,11 +1,13 @@
 #pragma once
-// Heap allocations made through the global operator new since the program started, counted by the
-// benchmark program's own replacement of it; benchmarks report them per item.
+// Heap allocations made through the global operator new and through GMP since the program started,
+// counted by the benchmark program's own replacements of them; benchmarks report them per item.
+// `liveBlocks` is the number of those blocks not yet freed, the measure of constant memory.
 
 #include <cstdint>
 
 namespace Bench {
 
 std::int64_t allocations();
+std::int64_t liveBlocks();
 
 }  // namespace Bench

@@ -1,0 +1,192 @@
+"""Times the song program's road against abc2midi and csvmidi, and the song program itself.
+
+Run by bench/compare.sh with the build directory as argument. In one run it
+- writes the road benchmarks' score (bench/RoadScore.hpp) at 10 000, 100 000 and 1 000 000 notes
+  as ABC and as CSV (tunabel_road), checks that the road, the plain writer and csvmidi write the
+  same bytes, and times whole processes with hyperfine: the road (`tunabel_road road`), the plain
+  writer of the same bytes from note times (`tunabel_road plain`), csvmidi and abc2midi;
+- reports the peak resident memory of the road at 1 000 000 notes per note;
+- runs the in-process benchmarks (tunabel_bench: the road to bytes and to a file, the plain
+  writer, the stages at 100 000 notes, the endless repetition);
+- times lirvanta3 against `cp` of the 2476 bytes it writes;
+and prints the figures and ratios as Markdown. Times are medians; a ratio is ours over theirs.
+"""
+
+import datetime
+import filecmp
+import json
+import os
+import shlex
+import statistics
+import subprocess
+import sys
+import tempfile
+
+SIZES = (10_000, 100_000, 1_000_000)
+RUNS = {10_000: 20, 100_000: 10, 1_000_000: 3}
+BENCH_FILTER = "^(roadTo|plainTo|scoreBuilding|stage|endlessRepeat)"
+
+
+def hyperfine(commands, runs, cwd, warmup=1):
+    """Median seconds of each named command (a list of arguments), run without a shell."""
+    export = os.path.join(cwd, "hyperfine.json")
+    args = ["hyperfine", "-N", "--style", "basic", "--warmup", str(warmup), "--runs", str(runs),
+            "--export-json", export]
+    for name, command in commands.items():
+        args += ["--command-name", name, shlex.join(command)]
+    subprocess.run(args, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+    with open(export) as f:
+        return {r["command"]: r["median"] for r in json.load(f)["results"]}
+
+
+def ms(seconds):
+    return f"{seconds * 1000:.1f} ms" if seconds >= 0.01 else f"{seconds * 1000:.2f} ms"
+
+
+def ratio(a, b):
+    return f"{a / b:.2f}" if b else "-"
+
+
+def processes(road, work):
+    """Whole-process medians per size; abc2midi is left out where it fails."""
+    rows = {}
+    for n in SIZES:
+        files = {form: os.path.join(work, f"score{n}.{form}") for form in ("abc", "csv")}
+        for form, path in files.items():
+            subprocess.run([road, form, str(n), path], check=True)
+        out = {name: os.path.join(work, f"out{n}.{name}.mid")
+               for name in ("road", "plain", "csvmidi", "abc2midi")}
+        commands = {
+            "road": [road, "road", str(n), out["road"]],
+            "plain": [road, "plain", str(n), out["plain"]],
+            "csvmidi": ["csvmidi", files["csv"], out["csvmidi"]],
+            "abc2midi": ["abc2midi", files["abc"], "-o", out["abc2midi"]],
+        }
+        failures = {}
+        for name, command in commands.items():
+            done = subprocess.run(command, capture_output=True, text=True)
+            if done.returncode != 0:
+                failures[name] = (done.stdout + done.stderr).strip().splitlines()[-1]
+        if "road" in failures or "plain" in failures:
+            sys.exit(f"compare: at {n} notes: {failures}")
+        if not filecmp.cmp(out["road"], out["plain"], shallow=False):
+            sys.exit(f"compare: at {n} notes the road and the plain writer differ")
+        same_csv = "csvmidi" not in failures and filecmp.cmp(out["road"], out["csvmidi"],
+                                                             shallow=False)
+        timed = {name: c for name, c in commands.items() if name not in failures}
+        rows[n] = (hyperfine(timed, RUNS[n], work), failures, same_csv)
+        for path in list(files.values()) + list(out.values()):
+            if os.path.exists(path):
+                os.remove(path)
+    return rows
+
+
+def peak(road, form, n, work):
+    done = subprocess.run([road, "--peak", form, str(n), os.path.join(work, "peak.mid")],
+                          check=True, capture_output=True, text=True)
+    return json.loads(done.stdout)
+
+
+def benchmarks(bench, work):
+    """Medians of three repetitions, by benchmark name without "/real_time"."""
+    out = os.path.join(work, "bench.json")
+    subprocess.run([bench, f"--benchmark_filter={BENCH_FILTER}", "--benchmark_repetitions=3",
+                    "--benchmark_report_aggregates_only=true", f"--benchmark_out={out}",
+                    "--benchmark_out_format=json"], check=True, stdout=subprocess.DEVNULL)
+    with open(out) as f:
+        results = json.load(f)["benchmarks"]
+    return {r["run_name"].replace("/real_time", ""): r for r in results
+            if r.get("aggregate_name") == "median"}
+
+
+def song(lirvanta3, work, rounds=5):
+    """Medians of lirvanta3 and of cp of its file, in a directory of their own, and the median of
+    their ratios over several rounds: the two are a few milliseconds each, and the load of the
+    machine drifts less within a round than over the whole run."""
+    here = os.path.join(work, "song")
+    os.mkdir(here)
+    subprocess.run([lirvanta3], cwd=here, check=True)
+    reference = os.path.join(here, "reference.midi")
+    os.rename(os.path.join(here, "Lirvanta3.midi"), reference)
+    size = os.path.getsize(reference)
+    results = [hyperfine({"lirvanta3": [lirvanta3], "cp": ["cp", reference, "copy.midi"]}, 40,
+                         here, warmup=5) for _ in range(rounds)]
+    times = {name: statistics.median(r[name] for r in results) for name in ("lirvanta3", "cp")}
+    return times, statistics.median(r["lirvanta3"] / r["cp"] for r in results), size
+
+
+def main():
+    build = sys.argv[1]
+    road = os.path.join(build, "tunabel_road")
+    load = os.getloadavg()
+    with tempfile.TemporaryDirectory(prefix="tunabel-compare-") as work:
+        rows = processes(road, work)
+        peaks = {form: peak(road, form, SIZES[-1], work) for form in ("road", "plain")}
+        bench = benchmarks(os.path.join(build, "tunabel_bench"), work)
+        song_times, song_ratio, song_size = song(os.path.join(build, "lirvanta3"), work)
+    load_end = os.getloadavg()
+
+    print(f"Run of {datetime.date.today()}, nproc {len(os.sched_getaffinity(0))}, load average "
+          f"{load[0]:.1f} at the start and {load_end[0]:.1f} at the end.\n")
+
+    print("Whole processes (hyperfine, median):\n")
+    print("| notes | road | plain writer | csvmidi | abc2midi | road/csvmidi | road/abc2midi "
+          "| road/plain |")
+    print("|---|---|---|---|---|---|---|---|")
+    for n, (t, failures, same_csv) in rows.items():
+        abc = ms(t["abc2midi"]) if "abc2midi" in t else "fails"
+        print(f"| {n} | {ms(t['road'])} | {ms(t['plain'])} | {ms(t['csvmidi'])} | {abc} "
+              f"| {ratio(t['road'], t['csvmidi'])} "
+              f"| {ratio(t['road'], t['abc2midi']) if 'abc2midi' in t else '-'} "
+              f"| {ratio(t['road'], t['plain'])} |")
+    for n, (t, failures, same_csv) in rows.items():
+        for name, message in failures.items():
+            print(f"\n{name} fails at {n} notes: \"{message}\"")
+    print(f"\ncsvmidi writes the road's bytes exactly: "
+          f"{', '.join(f'{n}: {s}' for n, (_, _, s) in rows.items())}.")
+    per_note = [rows[n][0]["road"] / n for n in SIZES]
+    print(f"Road process time per note: "
+          f"{', '.join(f'{n}: {p * 1e9:.0f} ns' for n, p in zip(SIZES, per_note))}; "
+          f"1M over 10k per note {per_note[-1] / per_note[0]:.2f}.\n")
+
+    print("In the process (tunabel_bench, median of 3; the music is built beforehand):\n")
+    print("| notes | road to bytes | road to file | plain to bytes | plain to file "
+          "| road/plain bytes | road/plain file | road time/note | road allocs/note |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for n in SIZES:
+        b = {name: bench[f"{name}/{n}"] for name in
+             ("roadToBytes", "roadToFile", "plainToBytes", "plainToFile")}
+        t = {name: r["real_time"] / 1000 for name, r in b.items()}  # milliseconds
+        print(f"| {n} | {ms(t['roadToBytes'])} | {ms(t['roadToFile'])} | {ms(t['plainToBytes'])} "
+              f"| {ms(t['plainToFile'])} | {ratio(t['roadToBytes'], t['plainToBytes'])} "
+              f"| {ratio(t['roadToFile'], t['plainToFile'])} "
+              f"| {b['roadToBytes']['time/note'] * 1e9:.0f} ns "
+              f"| {b['roadToBytes']['allocs/note']:.1f} |")
+    in_memory = [bench[f"roadToBytes/{n}"]["time/note"] for n in SIZES]
+    print(f"\nRoad to bytes, time per note 1M over 10k: {in_memory[-1] / in_memory[0]:.2f}.")
+    whole = bench["roadToBytes/100000"]["real_time"]
+    print("\nStages at 100 000 notes (share of the road to bytes; building the music is extra):")
+    for name, label in (("scoreBuilding", "building the music"), ("stagePerform", "performing"),
+                        ("stagePerformAndGroup", "performing and grouping")):
+        r = bench[f"{name}/100000"]
+        print(f"- {label}: {ms(r['real_time'] / 1000)} ({r['real_time'] / whole:.0%}), "
+              f"{r['allocs/note']:.1f} allocations a note")
+    grouped = bench["stagePerformAndGroup/100000"]["real_time"]
+    print(f"- tracks and bytes (the rest): {ms((whole - grouped) / 1000)} "
+          f"({(whole - grouped) / whole:.0%})")
+
+    n = SIZES[-1]
+    r, p = peaks["road"], peaks["plain"]
+    print(f"\nPeak resident memory at {n} notes, beyond the process's start: road "
+          f"{(r['peak'] - r['start']) / n:.0f} bytes a note ({(r['built'] - r['start']) / n:.0f} "
+          f"for the music, {(r['peak'] - r['built']) / n:.0f} more while rendering); plain writer "
+          f"{(p['peak'] - p['start']) / n:.0f}.")
+    e = bench["endlessRepeat/iterations:1"]
+    print(f"Endless repeat of the song through the fancy player: {e['liveBlocks@100k']:.0f} heap "
+          f"blocks alive after 100 000 events, {e['liveBlocks@1M']:.0f} after 1 000 000.")
+    print(f"Song program: lirvanta3 {ms(song_times['lirvanta3'])}, cp of its {song_size} bytes "
+          f"{ms(song_times['cp'])}; ratio {song_ratio:.2f} (median of five rounds of 40 runs).")
+
+
+if __name__ == "__main__":
+    main()
