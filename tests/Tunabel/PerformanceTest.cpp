@@ -102,7 +102,6 @@ TYPED_TEST(Interpretation, CasesGiveTheirEventsAndTrailingTime) {
 struct Tagged {
   int key;
   int part;
-  friend bool operator==(const Tagged& a, const Tagged& b) { return a.key == b.key; }
   friend std::strong_ordering operator<=>(const Tagged& a, const Tagged& b) { return a.key <=> b.key; }
 };
 
