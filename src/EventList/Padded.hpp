@@ -134,7 +134,7 @@ struct Concat {
             if (!pending.empty()) carry = pending.sum(carry);
             // Past the first body of the last list, its cells are the result's own: handing them
             // over keeps nested concatenations linear and shallow.
-            if (rest.evaluated() && rest.isEmpty())
+            if (rest.knownEmpty())
               return consBody(plus(carry, timed->delay), timed->body, c->tail);
             return consBody(plus(carry, timed->delay), timed->body,
                             step<Time, Body>(std::nullopt, c->tail, std::move(rest), project, true));

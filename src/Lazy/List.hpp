@@ -75,6 +75,11 @@ class List {
   const T& head() const { return uncons()->head.force(); }  // precondition: not empty
   List tail() const { return uncons()->tail; }              // precondition: not empty
   bool evaluated() const { return node_->evaluated() != nullptr; }
+  // Whether the list is known to be empty, without computing anything.
+  bool knownEmpty() const {
+    const Evaluated* cell = node_->evaluated();
+    return cell && !*cell;
+  }
 
   class iterator {
    public:

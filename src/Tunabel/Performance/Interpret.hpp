@@ -84,12 +84,6 @@ struct Interpreter {
         }));
   }
 
-  // Whether xs is known to have ended, without reading it.
-  template <class X>
-  static bool ended(const Lazy::List<X>& xs) {
-    return xs.evaluated() && xs.isEmpty();
-  }
-
   // The children's results, each computed when first read. A known end stays known, so that the
   // concatenation of a serial can hand over its last child's events.
   static Lazy::List<Result> results(Map map, Lazy::List<Tree> children, Ctx c) {
@@ -99,7 +93,7 @@ struct Interpreter {
       if (!cell) return {};
       return Lazy::List<Result>::cons(
           run(map, cell->head.force(), c),
-          ended(cell->tail) ? Lazy::List<Result>() : results(map, cell->tail, c));
+          cell->tail.knownEmpty() ? Lazy::List<Result>() : results(map, cell->tail, c));
     });
   }
 
