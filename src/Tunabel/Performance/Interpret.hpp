@@ -124,36 +124,42 @@ struct Interpreter {
 
   static Result control(const Map& map, const Music::Control& control, const Tree& sub,
                         const Ctx& c) {
+    if (std::holds_alternative<Music::Control::Phrase>(control)) return phrase(map, control, sub, c);
+    return run(map, sub, within(map, control, c));
+  }
+
+  // The context inside a tempo, transposition or player control; its fields are computed when read.
+  static Ctx within(const Map& map, const Music::Control& control, const Ctx& c) {
     switch (control.index()) {
       case 0: {
         Lazy::Value<Time> dur = Lazy::Value<Time>::delay(
             [tempo = std::get<0>(control), outer = c.deferredDur()] {
               return divided(outer.force(), tempo.factor());
             });
-        return run(map, sub, Ctx(std::move(dur), c.deferredPlayer(), c.deferredTranspose(),
-                                 c.deferredDynamics()));
+        return Ctx(std::move(dur), c.deferredPlayer(), c.deferredTranspose(), c.deferredDynamics());
       }
       case 1: {
         Lazy::Value<std::int32_t> transpose = Lazy::Value<std::int32_t>::delay(
             [i = std::get<1>(control).semitones, outer = c.deferredTranspose()] {
               return wrappingAdd(outer.force(), i);
             });
-        return run(map, sub, Ctx(c.deferredDur(), c.deferredPlayer(), std::move(transpose),
-                                 c.deferredDynamics()));
+        return Ctx(c.deferredDur(), c.deferredPlayer(), std::move(transpose), c.deferredDynamics());
       }
-      case 2: {
+      default: {
         Lazy::Value<PlayerT<Time, Dyn, Note>> player = Lazy::Value<PlayerT<Time, Dyn, Note>>::delay(
             [map, name = std::get<2>(control).name] { return map(name); });
-        return run(map, sub, Ctx(c.deferredDur(), std::move(player), c.deferredTranspose(),
-                                 c.deferredDynamics()));
+        return Ctx(c.deferredDur(), std::move(player), c.deferredTranspose(), c.deferredDynamics());
       }
-      default:
-        return c.contextPlayer().interpretPhrase()(
-            std::get<3>(control).attribute,
-            PerformanceMonad<Time, Dyn, Note>(
-                [map, sub](const Ctx& inner) { return run(map, sub, inner); }),
-            c);
     }
+  }
+
+  // A phrase goes to the current player with the interpretation of its subtree.
+  static Result phrase(const Map& map, const Music::Control& control, const Tree& sub,
+                       const Ctx& c) {
+    return c.contextPlayer().interpretPhrase()(
+        std::get<3>(control).attribute,
+        PerformanceMonad<Time, Dyn, Note>([map, sub](const Ctx& inner) { return run(map, sub, inner); }),
+        c);
   }
 
   // A tempo factor divides the time of a whole note. A factor that is zero in the time type, or a

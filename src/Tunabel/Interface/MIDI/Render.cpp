@@ -6,6 +6,7 @@
 #include "System/Process.hpp"
 #include "Tunabel/Melody.hpp"
 #include "Tunabel/Music.hpp"
+#include "Tunabel/Performance/Cursor.hpp"
 #include "Tunabel/Performance/Fancy.hpp"
 
 namespace Tunabel::Interface::MIDI::Render {
@@ -23,10 +24,19 @@ auto performed(Music::GeneralMIDI::T music) {
   return Performance::Fancy::floatFromMusic(std::move(music));
 }
 
+// The same events for writers that read them once, in order.
+auto cursor(Music::GeneralMIDI::T music) {
+  using Time = NonNegative::T<float>;
+  using Note = Music::Rhythmic::GeneralMidiNote;
+  return Performance::Cursor<Time, float, Note>(&Performance::Fancy::map<Time, float, Note>,
+                                                Performance::Fancy::context<Time, float, Note>(),
+                                                std::move(music));
+}
+
 }  // namespace
 
 Midi::File::T generalMidi(Music::GeneralMIDI::T music) {
-  return Write::fromGMPerformanceAuto(performed(std::move(music)));
+  return Write::fromGMPerformanceAuto(cursor(std::move(music)));
 }
 
 Midi::File::T mixedGeneralMidi(Music::GeneralMIDI::T music) {
@@ -35,7 +45,7 @@ Midi::File::T mixedGeneralMidi(Music::GeneralMIDI::T music) {
 
 Midi::File::T midi(Music::GeneralMIDI::T music) {
   return Write::fromRhythmicPerformance(noDrums(), InstrumentMap::defltGM(),
-                                        performed(std::move(music)));
+                                        cursor(std::move(music)));
 }
 
 Midi::File::T mixedMidi(Music::GeneralMIDI::T music) {
@@ -56,7 +66,7 @@ Midi::File::T generalMidiDeflt(Music::GeneralMIDI::T music) {
               loudness, transposition, note);
         };
       },
-      performed(std::move(music)));
+      cursor(std::move(music)));
 }
 
 void fileFromGeneralMIDIMusic(const std::string& path, Music::GeneralMIDI::T music) {
@@ -127,7 +137,7 @@ void gmTest(std::int32_t n) {
                                                                Melody::cMajArp()));
   Detail::writeFile(fileName(), [&arpeggios] {
     return Write::fromRhythmicPerformance(noDrums(), gmUpm(),
-                                          performed(Music::line(std::move(arpeggios))));
+                                          cursor(Music::line(std::move(arpeggios))));
   });
 }
 

@@ -25,19 +25,52 @@
 #include "Tunabel/Music/Rhythmic.hpp"
 #include "Tunabel/Performance/BackEnd.hpp"
 #include "Tunabel/Performance/Context.hpp"
+#include "Tunabel/Performance/Cursor.hpp"
 
 namespace Tunabel::Interface::MIDI::Write {
 
 namespace Detail {
 
-template <class Time, class Dyn, class DrumT, class InstrumentT>
-using Timed = EventList::Timed<Time, Performance::Event<Time, Dyn, Music::Rhythmic::Note<DrumT, InstrumentT>>>;
+// Reads a lazy performance event by event, as `Performance::Cursor` reads music, releasing the
+// cells it has passed.
+template <class Time, class Dyn, class NoteT>
+class ListReader {
+ public:
+  using Timed = EventList::Timed<Time, Performance::Event<Time, Dyn, NoteT>>;
+
+  explicit ListReader(Performance::T<Time, Dyn, NoteT> events) : rest_(std::move(events)) {}
+
+  const Timed* next() {
+    const auto* c = rest_.uncons();
+    if (!c) return nullptr;
+    current_.emplace(c->head.force());
+    auto tail = c->tail;
+    rest_ = std::move(tail);
+    return &*current_;
+  }
+
+ private:
+  Performance::T<Time, Dyn, NoteT> rest_;
+  std::optional<Timed> current_;
+};
+
+template <class Time, class Dyn, class NoteT>
+ListReader<Time, Dyn, NoteT> reader(Performance::T<Time, Dyn, NoteT> events) {
+  return ListReader<Time, Dyn, NoteT>(std::move(events));
+}
+
+template <class Time, class Dyn, class NoteT>
+Performance::Cursor<Time, Dyn, NoteT> reader(Performance::Cursor<Time, Dyn, NoteT> cursor) {
+  return cursor;
+}
 
 // A group: the instrument (none for the drums) and its events with their delays in the group.
-template <class Time, class Dyn, class DrumT, class InstrumentT>
+template <class Timed>
 struct Group {
-  std::optional<InstrumentT> instrument;
-  std::vector<Timed<Time, Dyn, DrumT, InstrumentT>> events;
+  using Instrument = decltype(Music::Rhythmic::maybeInstrument(
+      std::declval<const Timed&>().body.eventNote.body));
+  Instrument instrument;
+  std::vector<Timed> events;
 };
 
 template <class Time>
@@ -46,23 +79,17 @@ void addTo(std::optional<Time>& carry, const Time& t) {
 }
 
 // The events split into groups by instrument, in order of first appearance.
-template <class Time, class Dyn, class DrumT, class InstrumentT>
-std::vector<Group<Time, Dyn, DrumT, InstrumentT>> groups(
-    Performance::T<Time, Dyn, Music::Rhythmic::Note<DrumT, InstrumentT>> performance) {
-  using Event = Timed<Time, Dyn, DrumT, InstrumentT>;
-  std::vector<Event> remaining;
-  while (const auto* c = performance.uncons()) {  // consumed as it is read
-    remaining.push_back(c->head.force());
-    auto rest = c->tail;
-    performance = std::move(rest);
-  }
-  std::vector<Group<Time, Dyn, DrumT, InstrumentT>> result;
+template <class Reader, class Timed = std::remove_cvref_t<decltype(*std::declval<Reader&>().next())>>
+std::vector<Group<Timed>> groups(Reader reader) {
+  std::vector<Timed> remaining;
+  while (const Timed* e = reader.next()) remaining.push_back(*e);
+  std::vector<Group<Timed>> result;
   while (!remaining.empty()) {
     auto key = Music::Rhythmic::maybeInstrument(remaining.front().body.eventNote.body);
-    Group<Time, Dyn, DrumT, InstrumentT> group{key, {}};
-    std::vector<Event> others;
-    std::optional<Time> skippedByGroup, skippedByOthers;
-    for (Event& e : remaining) {
+    Group<Timed> group{key, {}};
+    std::vector<Timed> others;
+    std::optional<decltype(Timed::delay)> skippedByGroup, skippedByOthers;
+    for (Timed& e : remaining) {
       const auto instrument = Music::Rhythmic::maybeInstrument(e.body.eventNote.body);
       const bool matches = key ? instrument && *instrument == *key : !instrument;
       auto& own = matches ? skippedByGroup : skippedByOthers;
@@ -82,23 +109,24 @@ std::vector<Group<Time, Dyn, DrumT, InstrumentT>> groups(
 
 // The file of one track per group; `build` makes the note converter (loudness, transposition,
 // rhythmic note) -> MIDI note from the list of instruments in group order (drums left out), once.
-template <class Build, class Time, class Dyn, class DrumT, class InstrumentT>
-Midi::File::T fromRhythmicPerformanceBase(
-    const Build& build,
-    Performance::T<Time, Dyn, Music::Rhythmic::Note<DrumT, InstrumentT>> performance) {
-  auto groups = Detail::groups(std::move(performance));
-  std::vector<InstrumentT> instruments;
+// The performance is a lazy list or a `Performance::Cursor`.
+template <class Build, class Performed>
+Midi::File::T fromRhythmicPerformanceBase(const Build& build, Performed performance) {
+  auto groups = Detail::groups(Detail::reader(std::move(performance)));
+  using Group = typename decltype(groups)::value_type;
+  using Timed = typename decltype(Group::events)::value_type;
+  using Events = Lazy::List<Timed>;
+  std::vector<typename Group::Instrument::value_type> instruments;
   for (const auto& g : groups)
     if (g.instrument) instruments.push_back(*g.instrument);
   auto convert = build(instruments);
   Lazy::List<Midi::File::Track> tracks;
   for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
-    auto events = std::make_shared<const std::vector<Detail::Timed<Time, Dyn, DrumT, InstrumentT>>>(
-        std::move(g->events));
+    auto events = std::make_shared<const std::vector<Timed>>(std::move(g->events));
     tracks = Lazy::List<Midi::File::Track>::cons(
         Lazy::Value<Midi::File::Track>::delay([events, convert] {
-          return trackFromPfBE(Performance::BackEnd::fromPerformance(
-              convert, Performance::T<Time, Dyn, Music::Rhythmic::Note<DrumT, InstrumentT>>::fromRange(*events)));
+          return trackFromPfBE(
+              Performance::BackEnd::fromPerformance(convert, Events::fromRange(*events)));
         }),
         std::move(tracks));
   }
@@ -107,13 +135,12 @@ Midi::File::T fromRhythmicPerformanceBase(
 
 // General MIDI with automatic channels: the instruments get channels 0 to 8 and 10 to 15 in order
 // of first appearance, the drums channel 9.
-template <class Time, class Dyn>
-Midi::File::T fromGMPerformanceAuto(
-    Performance::T<Time, Dyn, Music::Rhythmic::GeneralMidiNote> performance) {
+template <class Performed>
+Midi::File::T fromGMPerformanceAuto(Performed performance) {
   return fromRhythmicPerformanceBase(
       [](const std::vector<Midi::GeneralMidi::Instrument>& instruments) {
         return [channels = InstrumentMap::fromInstruments(instruments)](
-                   const Dyn& loudness, std::int32_t transposition,
+                   const auto& loudness, std::int32_t transposition,
                    const Music::Rhythmic::GeneralMidiNote& note) {
           return Note::fromGMNote(channels, loudness, transposition, note);
         };

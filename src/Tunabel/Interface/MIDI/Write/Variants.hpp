@@ -85,19 +85,18 @@ Midi::File::T singleTrack(Convert convert, Performance::T<Time, Dyn, NoteT> perf
 
 }  // namespace Detail
 
-template <class DrumT, class InstrumentT, class Time, class Dyn>
-Midi::File::T fromRhythmicPerformance(
-    InstrumentMap::ChannelProgramPitchAssignment<DrumT> drums,
-    InstrumentMap::ChannelProgramAssignment<InstrumentT> instruments,
-    Performance::T<Time, Dyn, Music::Rhythmic::Note<DrumT, InstrumentT>> performance) {
+// The performance is a lazy list or a `Performance::Cursor` of the tables' rhythmic notes.
+template <class DrumT, class InstrumentT, class Performed>
+Midi::File::T fromRhythmicPerformance(InstrumentMap::ChannelProgramPitchAssignment<DrumT> drums,
+                                      InstrumentMap::ChannelProgramAssignment<InstrumentT> instruments,
+                                      Performed performance) {
   return fromRhythmicPerformanceBase(
       Detail::always(Detail::tableConverter(std::move(drums), std::move(instruments))),
       std::move(performance));
 }
 
-template <ChannelFunction Channels, class Time, class Dyn>
-Midi::File::T fromGMPerformance(
-    Channels channels, Performance::T<Time, Dyn, Music::Rhythmic::GeneralMidiNote> performance) {
+template <ChannelFunction Channels, class Performed>
+Midi::File::T fromGMPerformance(Channels channels, Performed performance) {
   return fromRhythmicPerformanceBase(Detail::always(Detail::gmConverter(std::move(channels))),
                                      std::move(performance));
 }
