@@ -32,23 +32,31 @@ namespace Tunabel::Performance {
 
 namespace Detail::Pull {
 
-// A time that may not be needed: a computed or deferred value, or a written duration in a context
-// whose whole note is not read yet (a rest's length, kept without a closure).
+// A time that may not be needed: a computed value, or a deferred one (any lazy value, or a written
+// duration in a context whose whole note is not read yet: a rest's length, kept without a closure).
+// Computed values, the common case, move as plainly as the time itself.
 template <class Time>
 class Later {
  public:
-  Later(Lazy::Value<Time> value) : value_(std::move(value)) {}  // NOLINT: implicit by design
+  Later(Time value) : value_(std::move(value)) {}  // NOLINT: implicit by design
+  Later(Lazy::Value<Time> value) : deferred_(std::make_unique<Deferred>(std::move(value))) {}  // NOLINT
   Later(const Basic::Duration::T& written, Lazy::Value<Time> wholeNote)
-      : value_(std::move(wholeNote)), written_(written) {}
+      : deferred_(std::make_unique<Deferred>(std::move(wholeNote), written)) {}
 
   Time force() const {
-    if (!written_) return value_.force();
-    return Time(Number<Time>::fromRational(written_->toNumber()) * value_.force());
+    if (!deferred_) return value_;
+    if (!deferred_->written) return deferred_->value.force();
+    return Time(Number<Time>::fromRational(deferred_->written->toNumber()) *
+                deferred_->value.force());
   }
 
  private:
-  Lazy::Value<Time> value_;
-  std::optional<Basic::Duration::T> written_;
+  struct Deferred {
+    Lazy::Value<Time> value;
+    std::optional<Basic::Duration::T> written;
+  };
+  Time value_{};
+  std::unique_ptr<Deferred> deferred_;
 };
 
 template <class Time>
@@ -146,7 +154,7 @@ class PlayedSource final : public Source<Time, Dyn, Note> {
 
   typename K::Cell next() override {
     const auto* c = events_.uncons();
-    if (!c) return length_;
+    if (!c) return std::move(length_);
     const auto& e = c->head.force();
     typename K::Cell result = typename K::Timed{e.delay, e.body};
     auto rest = c->tail;
@@ -164,7 +172,7 @@ class PlayedSource final : public Source<Time, Dyn, Note> {
 template <class Time, class Dyn, class Note>
 struct Started {
   using K = Types<Time, Dyn, Note>;
-  std::optional<typename K::Cell> first;
+  std::optional<typename K::Timed> first;
   std::optional<Later<Time>> length;
   Owned<Time, Dyn, Note> source;
 };
@@ -176,7 +184,11 @@ Started<Time, Dyn, Note> start(const Music::Primitive<Note>& atom,
   Started<Time, Dyn, Note> s;
   if (!atom.note) {
     s.first.emplace(typename K::Timed{Time{}, std::nullopt});
-    s.length.emplace(atom.duration, c.deferredDur());
+    // Once the whole note is known, the length cannot fail: it is computed now.
+    if (c.deferredDur().evaluated())
+      s.length.emplace(Time(Number<Time>::fromRational(atom.duration.toNumber()) * c.contextDur()));
+    else
+      s.length.emplace(atom.duration, c.deferredDur());
     return s;
   }
   const PlayerT<Time, Dyn, Note>& player = c.contextPlayer();
@@ -188,7 +200,7 @@ Started<Time, Dyn, Note> start(const Music::Primitive<Note>& atom,
   // What the default note function makes; the note's length is the event's duration.
   typename K::Ev e{Time(Number<Time>::fromRational(atom.duration.toNumber()) * c.contextDur()),
                    c.contextDynamics(), c.contextTranspose(), *atom.note};
-  s.length.emplace(Lazy::Value<Time>(e.eventDur));
+  s.length.emplace(e.eventDur);
   s.first.emplace(typename K::Timed{Number<Time>::fromInteger(0), std::move(e)});
   return s;
 }
@@ -227,34 +239,43 @@ class ConcatSource final : public Source<Time, Dyn, Note> {
       : map_(map), rest_(std::move(children)), context_(std::move(c)) {}
 
   ~ConcatSource() override {
-    Support::whenDeep([this] { child_.source.reset(); });
+    Support::whenDeep([this] { source_.reset(); });
   }
 
   typename K::Cell next() override {
     pending_.clear();
     for (;;) {
-      if (active_) {
-        const bool fromSource = !child_.first && !child_.length;
-        typename K::Cell cell = current();
+      if (length_) {  // the note or rest given last has ended
+        pending_.push_back(std::move(*length_));
+        length_.reset();
+      } else if (source_) {
+        typename K::Cell cell = pull(source_);
         if (auto* timed = std::get_if<typename K::Timed>(&cell)) {
-          if (!pending_.empty()) timed->delay = sum(pending_) + timed->delay;
+          addPending(*timed);
           // The last child's cells after its first body are the serial's own.
-          if (fromSource && rest_.knownEmpty()) this->successor = std::move(child_.source);
+          if (rest_.knownEmpty()) this->successor = std::move(source_);
           return cell;
         }
         pending_.push_back(std::move(std::get<Later<Time>>(cell)));
-        active_ = false;
+        source_.reset();
       }
       const Lazy::List<typename K::Tree> here = std::move(rest_);
       const auto* child = here.uncons();
       if (!child) return end();
       rest_ = child->tail;
       const typename K::Tree& music = child->head.force();
-      if (music.node().index() == 0)
-        child_ = start<Time, Dyn, Note>(std::get<0>(music.node()).element, context_);
-      else
-        child_.source = make<Time, Dyn, Note>(map_, music, context_);
-      active_ = true;
+      if (music.node().index() != 0) {
+        source_ = make<Time, Dyn, Note>(map_, music, context_);
+        continue;
+      }
+      Started<Time, Dyn, Note> s = start<Time, Dyn, Note>(std::get<0>(music.node()).element, context_);
+      if (s.source) {
+        source_ = std::move(s.source);
+        continue;
+      }
+      length_ = std::move(s.length);
+      addPending(*s.first);
+      return std::move(*s.first);
     }
   }
 
@@ -265,32 +286,24 @@ class ConcatSource final : public Source<Time, Dyn, Note> {
     return total;
   }
 
-  typename K::Cell current() {
-    if (child_.first) {
-      typename K::Cell cell = std::move(*child_.first);
-      child_.first.reset();
-      return cell;
-    }
-    if (child_.length) {
-      typename K::Cell cell = std::move(*child_.length);
-      child_.length.reset();
-      return cell;
-    }
-    return pull(child_.source);
+  void addPending(typename K::Timed& timed) {
+    if (!pending_.empty()) timed.delay = sum(pending_) + timed.delay;
   }
 
   typename K::Cell end() {
-    if (pending_.empty()) return Later<Time>(Lazy::Value<Time>(Time{}));
+    if (pending_.empty()) return Later<Time>(Time{});
     if (pending_.size() == 1) return std::move(pending_.front());
-    return Later<Time>(
-        Lazy::Value<Time>::delay([pending = std::move(pending_)] { return sum(pending); }));
+    return Later<Time>(Lazy::Value<Time>::delay(
+        [pending = std::make_shared<std::vector<Later<Time>>>(std::move(pending_))] {
+          return sum(*pending);
+        }));
   }
 
   const typename K::Map& map_;
   Lazy::List<typename K::Tree> rest_;
   typename K::Ctx context_;
-  bool active_ = false;
-  Started<Time, Dyn, Note> child_;
+  std::optional<Later<Time>> length_;  // of the note or rest given last, in place
+  Owned<Time, Dyn, Note> source_;      // of the child being read, when it is not in place
   std::vector<Later<Time>> pending_;
 };
 
@@ -359,7 +372,7 @@ class MergeSource final : public Source<Time, Dyn, Note> {
   // The other side alone from here, its first time replaced.
   Cell withLead(Time lead, Cell& held, Owned<Time, Dyn, Note>& side) {
     auto* timed = std::get_if<typename K::Timed>(&held);
-    if (!timed) return Later<Time>(Lazy::Value<Time>(std::move(lead)));
+    if (!timed) return Later<Time>(std::move(lead));
     Cell out = typename K::Timed{std::move(lead), std::move(timed->body)};
     this->successor = std::move(side);
     return out;
@@ -375,7 +388,7 @@ template <class Time, class Dyn, class Note>
 class PauseSource final : public Source<Time, Dyn, Note> {
  public:
   typename Types<Time, Dyn, Note>::Cell next() override {
-    return Later<Time>(Lazy::Value<Time>(Time{}));
+    return Later<Time>(Time{});
   }
 };
 
@@ -441,7 +454,8 @@ Owned<Time, Dyn, Note> make(const typename Types<Time, Dyn, Note>::Map& map,
 }  // namespace Detail::Pull
 
 // The events of `fromMusic(map, context, music)`, read one at a time: `next()` gives the next
-// (delay, event), valid until the following call, or null after the last.
+// (delay, event), the caller's to read or move from until the following call, or null after the
+// last.
 template <class Time, class Dyn, class Note>
 class Cursor {
  public:
@@ -454,7 +468,7 @@ class Cursor {
     source_ = Detail::Pull::make<Time, Dyn, Note>(*map_, held, context);
   }
 
-  const Timed* next() {
+  Timed* next() {
     using K = Detail::Pull::Types<Time, Dyn, Note>;
     if (!source_) return nullptr;
     std::optional<Time> carry;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -170,6 +172,49 @@ TEST(Multitrack, GroupsByInstrumentInOrderOfFirstAppearance) {
   const Summary clarinet = Testing::MidiReaders::summarise(reading.tracks[2]);
   EXPECT_EQ(clarinet.programChanges, (std::vector<std::pair<int, int>>{{1, 71}}));
   EXPECT_EQ(clarinet.noteOns, 2);
+}
+
+// Grouping reads the performance once; each event's delay in its group must be summed exactly as a
+// stable partition repeated group by group sums it. Delays of very different sizes make any other
+// order of the float sums visible.
+TEST(Multitrack, GroupsSumDelaysAsRepeatedPartitionsDo) {
+  const GM::Instrument instruments[] = {GM::Instrument::Violin, GM::Instrument::Clarinet,
+                                        GM::Instrument::Flute};
+  const float delays[] = {0, 1e-3f, 0.7f, 3, 1e5f, 1.5e7f};
+  std::uint64_t state = 7;
+  auto dice = [&state](std::uint64_t n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (state >> 33) % n;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<Timed> events;
+    for (int k = static_cast<int>(dice(12)); k > 0; --k) {
+      const float delay = delays[dice(6)];
+      events.push_back(dice(5) == 0 ? drum(delay, GM::Drum::ClosedHiHat)
+                                    : tone(delay, 1, instruments[dice(3)]));
+    }
+    // The partitions, one after another.
+    std::vector<std::vector<Timed>> expected;
+    for (std::vector<Timed> remaining = events; !remaining.empty();) {
+      const auto key = R::maybeInstrument(remaining.front().body.eventNote.body);
+      std::vector<Timed> group, others;
+      std::optional<Float> skippedByGroup, skippedByOthers;
+      for (Timed e : remaining) {
+        const bool matches = R::maybeInstrument(e.body.eventNote.body) == key;
+        auto& own = matches ? skippedByGroup : skippedByOthers;
+        auto& other = matches ? skippedByOthers : skippedByGroup;
+        other = other ? *other + e.delay : e.delay;
+        if (own) e.delay = *own + e.delay;
+        own.reset();
+        (matches ? group : others).push_back(e);
+      }
+      expected.push_back(group);
+      remaining = others;
+    }
+    const auto groups = W::Detail::groups(W::Detail::reader(performance(events)));
+    ASSERT_EQ(groups.size(), expected.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) EXPECT_EQ(groups[g].events, expected[g]);
+  }
 }
 
 TEST(Multitrack, ASixteenthInstrumentFailsWhenItsTrackIsMade) {

@@ -32,7 +32,7 @@ namespace Tunabel::Interface::MIDI::Write {
 namespace Detail {
 
 // Reads a lazy performance event by event, as `Performance::Cursor` reads music, releasing the
-// cells it has passed.
+// cells it has passed. Each event may be moved from until the next is read.
 template <class Time, class Dyn, class NoteT>
 class ListReader {
  public:
@@ -40,7 +40,7 @@ class ListReader {
 
   explicit ListReader(Performance::T<Time, Dyn, NoteT> events) : rest_(std::move(events)) {}
 
-  const Timed* next() {
+  Timed* next() {
     const auto* c = rest_.uncons();
     if (!c) return nullptr;
     current_.emplace(c->head.force());
@@ -78,29 +78,37 @@ void addTo(std::optional<Time>& carry, const Time& t) {
   carry = carry ? *carry + t : t;
 }
 
-// The events split into groups by instrument, in order of first appearance.
+// The events split into groups by instrument, in order of first appearance, in one pass: an event
+// goes down the groups until its own, and at each group it passes it is summed as that group's
+// partition of the events reaching it would sum it.
 template <class Reader, class Timed = std::remove_cvref_t<decltype(*std::declval<Reader&>().next())>>
 std::vector<Group<Timed>> groups(Reader reader) {
-  std::vector<Timed> remaining;
-  while (const Timed* e = reader.next()) remaining.push_back(*e);
+  using Time = decltype(Timed::delay);
+  struct Skipped {
+    std::optional<Time> byGroup, byOthers;
+  };
   std::vector<Group<Timed>> result;
-  while (!remaining.empty()) {
-    auto key = Music::Rhythmic::maybeInstrument(remaining.front().body.eventNote.body);
-    Group<Timed> group{key, {}};
-    std::vector<Timed> others;
-    std::optional<decltype(Timed::delay)> skippedByGroup, skippedByOthers;
-    for (Timed& e : remaining) {
-      const auto instrument = Music::Rhythmic::maybeInstrument(e.body.eventNote.body);
+  std::vector<Skipped> skipped;
+  while (Timed* read = reader.next()) {
+    Timed e = std::move(*read);
+    const auto instrument = Music::Rhythmic::maybeInstrument(e.body.eventNote.body);
+    for (std::size_t g = 0;; ++g) {
+      if (g == result.size()) {
+        result.push_back({instrument, {}});
+        skipped.emplace_back();
+      }
+      const auto& key = result[g].instrument;
       const bool matches = key ? instrument && *instrument == *key : !instrument;
-      auto& own = matches ? skippedByGroup : skippedByOthers;
-      auto& other = matches ? skippedByOthers : skippedByGroup;
+      auto& own = matches ? skipped[g].byGroup : skipped[g].byOthers;
+      auto& other = matches ? skipped[g].byOthers : skipped[g].byGroup;
       addTo(other, e.delay);
       if (own) e.delay = *own + e.delay;
       own.reset();
-      (matches ? group.events : others).push_back(std::move(e));
+      if (matches) {
+        result[g].events.push_back(std::move(e));
+        break;
+      }
     }
-    result.push_back(std::move(group));
-    remaining = std::move(others);
   }
   return result;
 }
