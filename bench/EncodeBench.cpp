@@ -3,7 +3,7 @@
 // performance, serialised by the writer), at single-precision and exact time. Melody with chords
 // and overlapping notes, the converter that of the automatic General MIDI writer. The two routes'
 // bytes are compared before timing, and a difference stops the program. Reported per note in
-// wall-clock time, with heap allocations per note.
+// wall-clock time, with heap allocations per note; the note conversion alone is timed as well.
 
 #include <benchmark/benchmark.h>
 
@@ -123,6 +123,16 @@ void lazy(benchmark::State& state) {
   perNote(state, [&] { benchmark::DoNotOptimize(lazyRoute(events)); });
 }
 
+// The note conversion alone, which both routes pay: the encoder's own share is the rest.
+template <class Time>
+void conversion(benchmark::State& state) {
+  const auto& events = input<Time>(state.range(0));
+  perNote(state, [&] {
+    for (const auto& [delay, e] : events)
+      benchmark::DoNotOptimize(convert(e.eventDynamics, e.eventTranspose, e.eventNote));
+  });
+}
+
 using Float = NonNegative::T<float>;
 using Exact = Tunabel::Basic::Duration::T;
 
@@ -136,3 +146,4 @@ BENCHMARK(encoder<Float>)->Apply(at100k);
 BENCHMARK(lazy<Float>)->Apply(at100k);
 BENCHMARK(encoder<Exact>)->Apply(at100k);
 BENCHMARK(lazy<Exact>)->Apply(at100k);
+BENCHMARK(conversion<Float>)->Apply(at100k);

@@ -20,11 +20,15 @@
 // comparison, subtraction and rounding is the lazy route's, in the time type and in its order.
 //
 // The failures are the lazy route's, met in its order: an event's note is converted and its fields
-// read (channel, program, key, velocities) when the event is reached, after every message that
-// does not depend on it was written; a time that is not finite fails with
+// read (channel, program, then `Note::toMIDIEvents`) when the event is reached, after every message
+// that does not depend on it was written; a time that is not finite fails with
 // "Write.trackFromPfBE: time is not finite"; a delta a file cannot hold, and a body too long for
 // the length field, with the writer's messages. After a failure `out` is as it was before the call.
+//
+// Times are those of the lazy route (non-negative float, double or exact fractions) and the plain
+// numbers under them, for which a negative time fails as the writer's negative delta.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <concepts>
@@ -150,11 +154,8 @@ class TrackEncoder {
  private:
   // Runs the message and every off it sends ahead of itself out of the chain, in stream order: an
   // off that leaves goes on first, the message after it is kept on the stack.
-  void pass(PassingMessage<Time> first) {
-    pending_.push_back(std::move(first));
-    while (!pending_.empty()) {
-      PassingMessage<Time> m = std::move(pending_.back());
-      pending_.pop_back();
+  void pass(PassingMessage<Time> m) {
+    for (;;) {
       while (m.below > 0) {
         WaitingOff<Time>& w = waiting_[--m.below];
         if (w.placed) continue;
@@ -174,6 +175,9 @@ class TrackEncoder {
         m.message = w.off;
       }
       write(m.delay, m.message);
+      if (pending_.empty()) return;
+      m = std::move(pending_.back());
+      pending_.pop_back();
     }
   }
 
@@ -224,6 +228,9 @@ void appendTrackChunk(
     std::span<const EventList::Timed<Time, Performance::Event<Time, Dyn, PerformanceNote>>> events,
     std::uint64_t largestBody) {
   Rollback rollback(out);
+  // A note is at least eight bytes; growing at least twofold keeps many tracks' growth linear.
+  const std::size_t least = out.size() + 8 * events.size() + 32;
+  if (out.capacity() < least) out.reserve(std::max(least, 2 * out.capacity()));
   TrackEncoder<Time> encoder(out, largestBody);
   for (const auto& [delay, e] : events) {
     const Note::T note = convert(e.eventDynamics, e.eventTranspose, e.eventNote);

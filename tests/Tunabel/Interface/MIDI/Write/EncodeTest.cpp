@@ -33,7 +33,6 @@ using WriteTest::hex;
 // A performance note that names its MIDI fields; a value out of range makes that field fail.
 struct Spec {
   int channel, program, key, velocityOn, velocityOff;
-  friend auto operator<=>(const Spec&, const Spec&) = default;
 };
 
 // The transposition moves the key, so it is seen to reach the note function.
