@@ -10,8 +10,6 @@ namespace Midi::Writer {
 
 namespace {
 
-constexpr std::uint32_t largestDelta = 0x0FFFFFFF;  // four bytes of seven bits
-constexpr std::uint64_t largestBody = 0xFFFFFFFF;
 constexpr std::size_t largestTrackCount = 0xFFFF;
 constexpr std::array<std::uint8_t, 4> endOfTrack = {0x00, 0xFF, 0x2F, 0x00};
 
@@ -83,9 +81,7 @@ struct ChannelMessage {
 struct EventBytes {
   Bytes& out;
 
-  void operator()(const Message::T& message) const {
-    std::visit(ChannelMessage{out, byte(message.channel.value())}, message.body);
-  }
+  void operator()(const Message::T& message) const { appendMessage(out, message); }
   void operator()(const File::SetTempo& event) const {
     out.insert(out.end(), {0xFF, 0x51, 0x03});
     appendBigEndian(out, static_cast<std::uint32_t>(event.tempo.value()), 3);
@@ -106,21 +102,50 @@ struct DivisionBytes {
 
 }  // namespace
 
-void appendDelta(Bytes& out, const File::Delta& delta) {
+std::uint32_t checkedTicks(const File::Delta& delta) {
   if (sgn(delta) < 0)
     Support::fatal("Midi.Writer: negative delta time of " + delta.get_str() + " ticks");
   if (cmp(delta, largestDelta) > 0)
     Support::fatal("Midi.Writer: delta time of " + delta.get_str() +
                    " ticks exceeds the largest a file can hold, " + std::to_string(largestDelta));
-  const auto value = static_cast<std::uint32_t>(delta.get_ui());
+  return static_cast<std::uint32_t>(delta.get_ui());
+}
+
+void appendTicks(Bytes& out, std::uint32_t ticks) {
   int shift = 21;
-  while (shift > 0 && (value >> shift) == 0) shift -= 7;
-  for (; shift > 0; shift -= 7) out.push_back(static_cast<std::uint8_t>(0x80 | (value >> shift)));
-  out.push_back(static_cast<std::uint8_t>(value & 0x7F));
+  while (shift > 0 && (ticks >> shift) == 0) shift -= 7;
+  for (; shift > 0; shift -= 7) out.push_back(static_cast<std::uint8_t>(0x80 | (ticks >> shift)));
+  out.push_back(static_cast<std::uint8_t>(ticks & 0x7F));
+}
+
+void appendDelta(Bytes& out, const File::Delta& delta) {
+  appendTicks(out, checkedTicks(delta));
+}
+
+void appendMessage(Bytes& out, const Message::T& message) {
+  std::visit(ChannelMessage{out, byte(message.channel.value())}, message.body);
 }
 
 void appendEvent(Bytes& out, const File::Event& event) {
   std::visit(EventBytes{out}, event);
+}
+
+std::size_t beginTrackChunk(Bytes& out) {
+  out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});  // the length is filled in at the end
+  return out.size();
+}
+
+void checkTrackBody(const Bytes& out, std::size_t bodyStart, std::uint64_t largestBody) {
+  if (out.size() - bodyStart + endOfTrack.size() > largestBody)
+    Support::fatal("Midi.Writer: a track body longer than " + std::to_string(largestBody) +
+                   " bytes does not fit its length field");
+}
+
+void endTrackChunk(Bytes& out, std::size_t bodyStart) {
+  out.insert(out.end(), endOfTrack.begin(), endOfTrack.end());
+  const auto length = static_cast<std::uint32_t>(out.size() - bodyStart);
+  for (int i = 0; i < 4; ++i)
+    out[bodyStart - 4 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
 }
 
 Bytes header(File::Format format, std::size_t trackCount, const File::Division& division) {
@@ -139,20 +164,15 @@ Bytes header(File::Format format, std::size_t trackCount, const File::Division& 
 }
 
 Bytes Detail::trackChunk(File::Track track, std::uint64_t largestBody) {
-  Bytes out = {'M', 'T', 'r', 'k', 0, 0, 0, 0};  // the length is filled in below
-  const std::size_t start = out.size();
+  Bytes out;
+  const std::size_t start = beginTrackChunk(out);
   // The iterator owns the rest of the track, so events already encoded can be released.
   for (File::Track::iterator event(std::move(track)); event != std::default_sentinel; ++event) {
     appendDelta(out, event->first);
     appendEvent(out, event->second);
-    if (out.size() - start + endOfTrack.size() > largestBody)
-      Support::fatal("Midi.Writer: a track body longer than " + std::to_string(largestBody) +
-                     " bytes does not fit its length field");
+    checkTrackBody(out, start, largestBody);
   }
-  out.insert(out.end(), endOfTrack.begin(), endOfTrack.end());
-  const auto length = static_cast<std::uint32_t>(out.size() - start);
-  for (int i = 0; i < 4; ++i)
-    out[start - 4 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+  endTrackChunk(out, start);
   return out;
 }
 

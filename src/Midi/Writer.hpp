@@ -9,7 +9,9 @@
 //   - channel messages with their full status byte every time (no running status), a note-off as a
 //     real note-off; Set Tempo as FF 51 03 and three bytes big-endian.
 // A chunk's length comes before its body, so each track is encoded into a compact byte buffer
-// before it is handed on; only one track is held at a time.
+// before it is handed on; only one track is held at a time. Encoders that make a track chunk
+// without a `File::Track` value build it from the same pieces (`beginTrackChunk`, `appendTicks`,
+// `appendMessage`, `checkTrackBody`, `endTrackChunk`), so every byte has one source.
 //
 // Whatever a file cannot hold stops the program with a message of the form "Midi.Writer: ...",
 // never a wrapped field: a delta below 0 or above 0x0FFFFFFF ticks, a track body of 2^32 bytes or
@@ -21,10 +23,16 @@
 #include <vector>
 
 #include "Midi/File.hpp"
+#include "Midi/Message.hpp"
 
 namespace Midi::Writer {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Four bytes of seven bits.
+inline constexpr std::uint32_t largestDelta = 0x0FFFFFFF;
+// What the four-byte length field of a chunk can hold.
+inline constexpr std::uint64_t largestBody = 0xFFFFFFFF;
 
 // Receives the bytes of a file in order, one chunk at a time.
 using Sink = std::function<void(std::span<const std::uint8_t>)>;
@@ -40,8 +48,22 @@ Bytes toBytes(File::T file);
 // The pieces of `write`.
 Bytes header(File::Format format, std::size_t trackCount, const File::Division& division);
 Bytes trackChunk(File::Track track);
+// `checkedTicks` then `appendTicks`.
 void appendDelta(Bytes& out, const File::Delta& delta);
 void appendEvent(Bytes& out, const File::Event& event);
+
+// The pieces of a track chunk.
+// The delta as ticks a file can hold; a negative or too large one fails with its exact value.
+std::uint32_t checkedTicks(const File::Delta& delta);
+// Ticks of at most `largestDelta` as a variable-length quantity.
+void appendTicks(Bytes& out, std::uint32_t ticks);
+void appendMessage(Bytes& out, const Message::T& message);
+// Appends "MTrk" and room for the length; returns where the body starts.
+std::size_t beginTrackChunk(Bytes& out);
+// Fails when the body from `bodyStart` on, with End of Track, would be longer than `largestBody`.
+void checkTrackBody(const Bytes& out, std::size_t bodyStart, std::uint64_t largestBody);
+// Appends End of Track and fills in the length of the body from `bodyStart` on.
+void endTrackChunk(Bytes& out, std::size_t bodyStart);
 
 namespace Detail {
 // `trackChunk` with a smaller limit on the body's size, so that the limit can be tested.

@@ -246,6 +246,17 @@ Rational abs(const Rational& x) {
   return x.sign() < 0 ? -x : x;
 }
 
+Rational floor(const Rational& x) {
+  if (!x.isLarge()) {
+    // Division truncates toward zero; a negative non-whole quotient is one above the floor.
+    const std::int64_t q = x.num_ / x.den_;
+    return Rational(x.num_ % x.den_ < 0 ? q - 1 : q);
+  }
+  Integer q;
+  mpz_fdiv_q(q.get_mpz_t(), x.large_->get_num_mpz_t(), x.large_->get_den_mpz_t());
+  return Rational(q);
+}
+
 Rational signum(const Rational& x) {
   return Rational(x.sign());
 }

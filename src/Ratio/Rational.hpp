@@ -11,6 +11,7 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -82,6 +83,12 @@ class Rational {
   Integer numerator() const;
   Integer denominator() const;
   int sign() const;
+  // The value as a machine integer when it is a whole number within ±(2^63 - 1): read without
+  // making a GMP integer.
+  std::optional<std::int64_t> toWord() const {
+    if (isLarge() || den_ != 1) return std::nullopt;
+    return num_;
+  }
 
   friend Rational operator+(const Rational& a, const Rational& b);
   friend Rational operator-(const Rational& a, const Rational& b);
@@ -89,6 +96,7 @@ class Rational {
   // A zero divisor fails with "Ratio.%: zero denominator".
   friend Rational operator/(const Rational& a, const Rational& b);
   Rational operator-() const;
+  friend Rational floor(const Rational& x);
   Rational& operator+=(const Rational& b) { return *this = *this + b; }
 
   friend bool operator==(const Rational& a, const Rational& b) {
@@ -152,6 +160,8 @@ class Rational {
 void showFraction(int precedence, const Rational& x, Text::Sink& sink);
 
 Rational abs(const Rational& x);
+// The largest whole number not above x.
+Rational floor(const Rational& x);
 // -1, 0 or 1 as a fraction.
 Rational signum(const Rational& x);
 // 1 / x; zero fails with "Ratio.%: zero denominator".

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "Testing/Failure.hpp"
 
@@ -72,6 +73,37 @@ TEST(Rational, FloorDivisionOnIntegers) {
   EXPECT_EQ(Ratio::gcd(Integer(0), Integer(0)), 0);
   EXPECT_EQ(Ratio::lcm(Integer(4), Integer(-6)), 12);
   EXPECT_EQ(Ratio::lcm(Integer(0), Integer(6)), 0);
+}
+
+// Both forms: machine words, and GMP fractions whose floor may or may not fit a word again.
+TEST(Rational, FloorAndWholeMachineValue) {
+  const Integer big("123456789012345678901234567890");
+  const Integer top("9223372036854775807");  // 2^63 - 1
+  struct Case {
+    Rational x, floor;
+    std::optional<std::int64_t> word;
+  };
+  const Case cases[] = {
+      {Rational(7, 2), Rational(3), std::nullopt},
+      {Rational(-7, 2), Rational(-4), std::nullopt},
+      {Rational(-8, 2), Rational(-4), -4},
+      {Rational(0), Rational(0), 0},
+      {Rational(-1, 3), Rational(-1), std::nullopt},
+      {Rational(top), Rational(top), std::numeric_limits<std::int64_t>::max()},
+      {Rational(Integer(top + 1)), Rational(Integer(top + 1)), std::nullopt},
+      {Rational(Integer(2 * big + 1), Integer(2)), Rational(big), std::nullopt},
+      {Rational(Integer(-2 * big - 1), Integer(2)), Rational(Integer(-big - 1)), std::nullopt},
+      {Rational(Integer(1), Integer(big)), Rational(0), std::nullopt},
+      {Rational(Integer(-1), Integer(big)), Rational(-1), std::nullopt},
+      {Rational(Integer(5 * big + 2), big), Rational(5), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Ratio::floor(c.x), c.floor) << Text::show(c.x);
+    EXPECT_EQ(c.x.toWord(), c.word) << Text::show(c.x);
+    // A whole number that fits is read back as a word, whichever form made it.
+    EXPECT_EQ(Ratio::floor(c.x).toWord().has_value(), abs(c.floor.numerator()) <= top)
+        << Text::show(c.x);
+  }
 }
 
 TEST(Rational, TextFormWithPrecedence) {

@@ -1,0 +1,254 @@
+#pragma once
+// One track chunk straight from a finite group of performance events: the bytes of
+//   Midi::Writer::trackChunk(trackFromPfBE(Performance::BackEnd::fromPerformance(convert, events)))
+// (Write/Track.hpp), made in one forward pass with machine-integer ticks and no allocation per
+// event, appended to a caller's buffer so that a file is assembled without copies.
+//
+// The lazy route inserts each note-off into the expansion of the events after its note. Here the
+// note-offs not yet placed wait in a chain, oldest first, each holding its time left relative to the
+// last message that passed it. Every message (an event's program change and note-on, or a note-off
+// leaving the chain) passes the waiting offs from the newest to the oldest, because an off is
+// inserted into a stream that already holds the later notes' offs; at each it is compared and
+// subtracted exactly as `Detail::insert` does it:
+//   - the off's time t before the message's delay d: the off leaves first, at t, and the message
+//     goes on at d - t;
+//   - d before t: the message goes on at d, the off waits t - d more;
+//   - equal: the off leaves first at t, the message going on at zero, when the off precedes it in
+//     the channel message order; otherwise the message goes on at d and the off waits zero more.
+// A message past the oldest off is quantised as `Detail::quantise` does (192 ticks per time unit,
+// the remainder carried, starting at one half) and encoded by the writer's own pieces. So every
+// comparison, subtraction and rounding is the lazy route's, in the time type and in its order.
+//
+// The failures are the lazy route's, met in its order: an event's note is converted and its fields
+// read (channel, program, then `Note::toMIDIEvents`) when the event is reached, after every message
+// that does not depend on it was written; a time that is not finite fails with
+// "Write.trackFromPfBE: time is not finite"; a delta a file cannot hold, and a body too long for
+// the length field, with the writer's messages. After a failure `out` is as it was before the call.
+//
+// Times are those of the lazy route (non-negative float, double or exact fractions) and the plain
+// numbers under them, for which a negative time fails as the writer's negative delta.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "EventList/Timed.hpp"
+#include "Midi/File.hpp"
+#include "Midi/Message.hpp"
+#include "Midi/Writer.hpp"
+#include "NonNegative/Number.hpp"
+#include "Ratio/Rational.hpp"
+#include "Support/Fatal.hpp"
+#include "Tunabel/Interface/MIDI/Note.hpp"
+#include "Tunabel/Performance/Event.hpp"
+#include "Tunabel/Performance/Number.hpp"
+
+namespace Tunabel::Interface::MIDI::Write {
+
+namespace Detail {
+
+// The number inside a time type: the time itself, or what a non-negative time wraps.
+template <class Time>
+struct TimeNumber {
+  using Number = Time;
+  static const Number& of(const Time& t) { return t; }
+  static Time from(Number n) { return n; }
+};
+
+template <class N>
+struct TimeNumber<NonNegative::T<N>> {
+  using Number = N;
+  static const Number& of(const NonNegative::T<N>& t) { return t.toNumber(); }
+  static NonNegative::T<N> from(N n) { return NonNegative::T<N>::unchecked(std::move(n)); }
+};
+
+// The whole part of a quantised time and its tick count. A count a file cannot hold is made into a
+// GMP integer only to fail with the writer's message and its exact value.
+template <class N>
+struct WholeTicks {
+  std::uint32_t ticks;
+  N whole;
+};
+
+template <std::floating_point F>
+WholeTicks<F> wholeFileTicks(F x) {
+  if (!std::isfinite(x)) Support::fatal("Write.trackFromPfBE: time is not finite");
+  const F whole = std::floor(x);
+  // Compared in double, which holds every count up to the largest (a float rounds it up to 2^28).
+  const double ticks = whole;
+  if (ticks >= 0 && ticks <= Midi::Writer::largestDelta)
+    return {static_cast<std::uint32_t>(ticks), whole};
+  return {Midi::Writer::checkedTicks(Midi::File::Delta(ticks)), whole};
+}
+
+inline WholeTicks<Ratio::Rational> wholeFileTicks(const Ratio::Rational& x) {
+  Ratio::Rational whole = Ratio::floor(x);
+  const std::optional<std::int64_t> ticks = whole.toWord();
+  if (ticks && *ticks >= 0 && *ticks <= Midi::Writer::largestDelta)
+    return {static_cast<std::uint32_t>(*ticks), std::move(whole)};
+  return {Midi::Writer::checkedTicks(whole.numerator()), std::move(whole)};
+}
+
+// An off waiting in the chain; a placed one has left and lets everything pass unchanged.
+template <class Time>
+struct WaitingOff {
+  Time left;
+  Midi::Message::T off;
+  bool placed;
+};
+
+// A message on its way out, still to pass the waiting offs below `below` in the chain.
+template <class Time>
+struct PassingMessage {
+  Time delay;
+  Midi::Message::T message;
+  std::size_t below;
+};
+
+template <class Time>
+class TrackEncoder {
+ public:
+  TrackEncoder(Midi::Writer::Bytes& out, std::uint64_t largestBody)
+      : out_(out), bodyStart_(Midi::Writer::beginTrackChunk(out)), largestBody_(largestBody) {
+    Midi::Writer::appendTicks(out_, 0);
+    Midi::Writer::appendEvent(out_, Midi::File::SetTempo{Midi::File::Tempo(500000)});
+    Midi::Writer::checkTrackBody(out_, bodyStart_, largestBody_);
+  }
+
+  // The fields are read in the order of the lazy route's expansion.
+  void event(const Time& delay, const Time& duration, const Note::T& note) {
+    const Midi::Message::Channel channel = Note::channel(note);
+    const Midi::Message::Program program = Note::program(note);
+    auto& current = programs_[static_cast<std::size_t>(Midi::Message::fromChannel(channel))];
+    const bool change = current != program;
+    current = program;
+    auto [on, off] = Note::toMIDIEvents(note);
+    if (change) {
+      pass({delay, Midi::Message::programChange(channel, program), waiting_.size()});
+      pass({Time{}, std::move(on), waiting_.size()});
+    } else {
+      pass({delay, std::move(on), waiting_.size()});
+    }
+    if (placed_) std::erase_if(waiting_, [](const WaitingOff<Time>& w) { return w.placed; });
+    placed_ = false;
+    waiting_.push_back({duration, std::move(off), false});
+  }
+
+  // The input ends at each waiting off from the newest on: the offs still waiting leave in turn.
+  void finish() {
+    for (std::size_t i = waiting_.size(); i-- > 0;) {
+      if (waiting_[i].placed) continue;
+      waiting_[i].placed = true;
+      pass({waiting_[i].left, waiting_[i].off, i});
+    }
+    Midi::Writer::endTrackChunk(out_, bodyStart_);
+  }
+
+ private:
+  // Runs the message and every off it sends ahead of itself out of the chain, in stream order: an
+  // off that leaves goes on first, the message after it is kept on the stack.
+  void pass(PassingMessage<Time> m) {
+    for (;;) {
+      while (m.below > 0) {
+        WaitingOff<Time>& w = waiting_[--m.below];
+        if (w.placed) continue;
+        if (w.left < m.delay) {
+          pending_.push_back({m.delay - w.left, std::move(m.message), m.below});
+        } else if (m.delay < w.left) {
+          w.left = w.left - m.delay;
+          continue;
+        } else if (Midi::Message::precedes(w.off, m.message)) {
+          pending_.push_back({Time{}, std::move(m.message), m.below});
+        } else {
+          w.left = Time{};
+          continue;
+        }
+        w.placed = placed_ = true;
+        m.delay = w.left;
+        m.message = w.off;
+      }
+      write(m.delay, m.message);
+      if (pending_.empty()) return;
+      m = std::move(pending_.back());
+      pending_.pop_back();
+    }
+  }
+
+  void write(const Time& delay, const Midi::Message::T& message) {
+    using Number = TimeNumber<Time>;
+    const Time x = rate_ * delay + carry_;
+    WholeTicks<typename Number::Number> ticks = wholeFileTicks(Number::of(x));
+    carry_ = x - Number::from(std::move(ticks.whole));
+    Midi::Writer::appendTicks(out_, ticks.ticks);
+    Midi::Writer::appendMessage(out_, message);
+    Midi::Writer::checkTrackBody(out_, bodyStart_, largestBody_);
+  }
+
+  Midi::Writer::Bytes& out_;
+  std::size_t bodyStart_;
+  std::uint64_t largestBody_;
+  Time rate_ = Performance::Number<Time>::fromInteger(2) * Performance::Number<Time>::fromInteger(96);
+  Time carry_ = Performance::Number<Time>::fromRational(Ratio::Rational(1, 2));
+  // The program of each channel so far; none at the start of a track.
+  std::array<std::optional<Midi::Message::Program>, 16> programs_{};
+  // Placed offs are dropped from the chain between events, so indices hold while messages pass.
+  std::vector<WaitingOff<Time>> waiting_;
+  bool placed_ = false;
+  std::vector<PassingMessage<Time>> pending_;
+};
+
+// Cuts `out` back to its size before the track unless the track was completed.
+class Rollback {
+ public:
+  explicit Rollback(Midi::Writer::Bytes& out) : out_(out), size_(out.size()) {}
+  Rollback(const Rollback&) = delete;
+  Rollback& operator=(const Rollback&) = delete;
+  ~Rollback() {
+    if (!kept_) out_.resize(size_);
+  }
+  void keep() { kept_ = true; }
+
+ private:
+  Midi::Writer::Bytes& out_;
+  std::size_t size_;
+  bool kept_ = false;
+};
+
+// `appendTrackChunk` with a smaller limit on the body's size, so that the limit can be tested.
+template <class Time, class Dyn, class PerformanceNote, class Convert>
+void appendTrackChunk(
+    Midi::Writer::Bytes& out, const Convert& convert,
+    std::span<const EventList::Timed<Time, Performance::Event<Time, Dyn, PerformanceNote>>> events,
+    std::uint64_t largestBody) {
+  Rollback rollback(out);
+  // A note is at least eight bytes; growing at least twofold keeps many tracks' growth linear.
+  const std::size_t least = out.size() + 8 * events.size() + 32;
+  if (out.capacity() < least) out.reserve(std::max(least, 2 * out.capacity()));
+  TrackEncoder<Time> encoder(out, largestBody);
+  for (const auto& [delay, e] : events) {
+    const Note::T note = convert(e.eventDynamics, e.eventTranspose, e.eventNote);
+    encoder.event(delay, e.eventDur, note);
+  }
+  encoder.finish();
+  rollback.keep();
+}
+
+}  // namespace Detail
+
+// The track chunk ("MTrk", length, body, End of Track) of the events, `convert` making each MIDI
+// note from (loudness, transposition, note), appended to `out`.
+template <class Time, class Dyn, class PerformanceNote, class Convert>
+void appendTrackChunk(
+    Midi::Writer::Bytes& out, const Convert& convert,
+    std::span<const EventList::Timed<Time, Performance::Event<Time, Dyn, PerformanceNote>>> events) {
+  Detail::appendTrackChunk(out, convert, events, Midi::Writer::largestBody);
+}
+
+}  // namespace Tunabel::Interface::MIDI::Write
