@@ -6,7 +6,8 @@
 // the road's bytes are checked against the plain writer's, and a difference stops the program.
 //
 // At 100 000 notes the road is also timed in stages: performing alone (every event read), then
-// performing and grouping (the file value made, its tracks not yet read).
+// performing and grouping (the file value made, its tracks not yet read), on the music built once
+// and on music built afresh for each run.
 //
 // `endlessRepeat` reads a million events of the song repeated forever through the fancy player and
 // reports the heap blocks alive after 100 000 and after 1 000 000 events: equal figures mean
@@ -135,6 +136,18 @@ void stagePerformAndGroup(benchmark::State& state) {
   perNote(state, [&] { benchmark::DoNotOptimize(Render::generalMidi(in.music)); });
 }
 
+// The same on music built afresh for every run (untimed), as a program performs it: the notes'
+// conversions to General MIDI notes happen while it is performed.
+void stagePerformAndGroupFresh(benchmark::State& state) {
+  const Input& in = input(state.range(0));
+  perNote(state, [&] {
+    state.PauseTiming();
+    Music music = Road::music(in.score);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(Render::generalMidi(std::move(music)));
+  });
+}
+
 void endlessRepeat(benchmark::State& state) {
   constexpr std::int64_t early = 100000, late = 1000000;
   std::int64_t atEarly = 0, atLate = 0;
@@ -177,4 +190,5 @@ BENCHMARK(plainToFile)->Apply(atSizes);
 BENCHMARK(scoreBuilding)->Apply(at100k);
 BENCHMARK(stagePerform)->Apply(at100k);
 BENCHMARK(stagePerformAndGroup)->Apply(at100k);
+BENCHMARK(stagePerformAndGroupFresh)->Apply(at100k);
 BENCHMARK(endlessRepeat)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -69,8 +69,13 @@ Midi::File::T generalMidiDeflt(Music::GeneralMIDI::T music) {
       cursor(std::move(music)));
 }
 
+// The bytes of `generalMidi`, each track encoded as soon as the performance is grouped.
 void fileFromGeneralMIDIMusic(const std::string& path, Music::GeneralMIDI::T music) {
-  Detail::writeFile(path, [&music] { return generalMidi(std::move(music)); });
+  System::OutputFile file(path);
+  Write::writeGMPerformanceAuto(cursor(std::move(music)), [&file](std::span<const std::uint8_t> bytes) {
+    file.write(bytes);
+  });
+  file.close();
 }
 
 const std::string& fileName() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,37 @@ M::GeneralMIDI::T unperformable() {
 
 M::GeneralMIDI::T clarinetAndSnare() {
   return M::chord({gmTone(GM::Instrument::Clarinet), gmDrum(GM::Drum::AcousticSnare)});
+}
+
+// Random General MIDI music: tones of three instruments and a drum in lines and chords, rests,
+// tempo, transposition and phrase controls, durations from zero to a dotted half.
+M::GeneralMIDI::T someMusic(std::uint64_t& state, int depth) {
+  auto dice = [&state](int n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(n));
+  };
+  namespace D = Tunabel::Basic::Duration;
+  const D::T durations[] = {D::T::fromInteger(0), D::sn(), D::en(), D::qn(), D::dhn(),
+                            D::fraction(1, 3)};
+  const GM::Instrument instruments[] = {GM::Instrument::Clarinet, GM::Instrument::Violin,
+                                        GM::Instrument::Flute};
+  switch (depth <= 0 ? dice(3) : dice(9)) {
+    case 0:
+      return M::atom<R::GeneralMidiNote>(
+          durations[dice(6)],
+          R::GeneralMidiNote(Rational(dice(3) + 1, 2),
+                             R::Tone(instruments[dice(3)], {dice(3), Tunabel::Basic::Pitch::Class::E})));
+    case 1: return dice(2) ? M::rest<R::GeneralMidiNote>(durations[dice(6)]) : gmDrum(GM::Drum::ClosedHiHat);
+    case 2: return M::changeTempo(Rational(dice(3) + 1, 2), someMusic(state, depth - 1));
+    case 3: return M::transpose(dice(7) - 3, someMusic(state, depth - 1));
+    case 4: return M::crescendo(Rational(1, 2), someMusic(state, depth - 1));
+    case 5: return M::staccato(Rational(1, 3), someMusic(state, depth - 1));
+    default: {
+      std::vector<M::GeneralMIDI::T> children;
+      for (int k = dice(6) + 1; k > 0; --k) children.push_back(someMusic(state, depth - 1));
+      return dice(2) ? M::chord(std::move(children)) : M::line(std::move(children));
+    }
+  }
 }
 
 TEST(Renderers, TracksChannelsAndTables) {
@@ -128,6 +160,20 @@ TEST_F(Files, WriteTheRenderedBytesOverAnyOldFile) {
   };
   Render::fileFromRhythmicMusic(path_, input());
   EXPECT_EQ(contents(path_), Midi::Writer::toBytes(W::fromRhythmicMusic(input())));
+}
+
+// The file route reads the music through a cursor and encodes each track straight from its group;
+// the lazy lists all the way must give the same bytes.
+TEST_F(Files, HoldTheBytesOfTheLazyRoute) {
+  std::uint64_t state = 11;
+  for (int round = 0; round < 150; ++round) {
+    const M::GeneralMIDI::T music = someMusic(state, 6);
+    Render::fileFromGeneralMIDIMusic(path_, music);
+    ASSERT_EQ(contents(path_),
+              Midi::Writer::toBytes(W::fromGMPerformanceAuto(
+                  Tunabel::Performance::Fancy::floatFromMusic(music))))
+        << "round " << round;
+  }
 }
 
 TEST_F(Files, OpenBeforeRendering) {

@@ -11,6 +11,7 @@
 // notes of a track (and their failures) only with it.
 
 #include <memory>
+#include <span>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "Midi/GeneralMidi.hpp"
 #include "Tunabel/Interface/MIDI/InstrumentMap.hpp"
 #include "Tunabel/Interface/MIDI/Note.hpp"
+#include "Tunabel/Interface/MIDI/Write/Encode.hpp"
 #include "Tunabel/Interface/MIDI/Write/Track.hpp"
 #include "Tunabel/Music/Rhythmic.hpp"
 #include "Tunabel/Performance/BackEnd.hpp"
@@ -115,24 +117,35 @@ std::vector<Group<Timed>> groups(Reader reader) {
 
 }  // namespace Detail
 
+namespace Detail {
+
+// The groups of a performance and the note converter that `build` makes of their instruments.
+template <class Build, class Performed>
+auto grouped(const Build& build, Performed performance) {
+  auto groups = Detail::groups(Detail::reader(std::move(performance)));
+  using Group = typename decltype(groups)::value_type;
+  std::vector<typename Group::Instrument::value_type> instruments;
+  for (const auto& g : groups)
+    if (g.instrument) instruments.push_back(*g.instrument);
+  auto convert = build(instruments);
+  return std::pair(std::move(groups), std::move(convert));
+}
+
+}  // namespace Detail
+
 // The file of one track per group; `build` makes the note converter (loudness, transposition,
 // rhythmic note) -> MIDI note from the list of instruments in group order (drums left out), once.
 // The performance is a lazy list or a `Performance::Cursor`.
 template <class Build, class Performed>
 Midi::File::T fromRhythmicPerformanceBase(const Build& build, Performed performance) {
-  auto groups = Detail::groups(Detail::reader(std::move(performance)));
-  using Group = typename decltype(groups)::value_type;
-  using Timed = typename decltype(Group::events)::value_type;
+  auto [groups, convert] = Detail::grouped(build, std::move(performance));
+  using Timed = typename decltype(groups.front().events)::value_type;
   using Events = Lazy::List<Timed>;
-  std::vector<typename Group::Instrument::value_type> instruments;
-  for (const auto& g : groups)
-    if (g.instrument) instruments.push_back(*g.instrument);
-  auto convert = build(instruments);
   Lazy::List<Midi::File::Track> tracks;
   for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
     auto events = std::make_shared<const std::vector<Timed>>(std::move(g->events));
     tracks = Lazy::List<Midi::File::Track>::cons(
-        Lazy::Value<Midi::File::Track>::delay([events, convert] {
+        Lazy::Value<Midi::File::Track>::delay([events, convert = convert] {
           return trackFromPfBE(
               Performance::BackEnd::fromPerformance(convert, Events::fromRange(*events)));
         }),
@@ -141,19 +154,47 @@ Midi::File::T fromRhythmicPerformanceBase(const Build& build, Performed performa
   return {Midi::File::Format::Parallel, Midi::File::TicksPerQuarter(96), std::move(tracks)};
 }
 
+// What `Midi::Writer::write` hands to `sink` for `fromRhythmicPerformanceBase(build,
+// performance)`, each track encoded straight from its group (Write/Encode.hpp) and its events
+// released once written.
+template <class Build, class Performed>
+void writeRhythmicPerformanceBase(const Build& build, Performed performance,
+                                  const Midi::Writer::Sink& sink) {
+  auto [groups, convert] = Detail::grouped(build, std::move(performance));
+  sink(Midi::Writer::header(Midi::File::Format::Parallel, groups.size(),
+                            Midi::File::TicksPerQuarter(96)));
+  Midi::Writer::Bytes chunk;
+  for (auto& group : groups) {
+    chunk.clear();
+    appendTrackChunk(chunk, convert, std::span(std::as_const(group.events)));
+    group.events = {};
+    sink(chunk);
+  }
+}
+
+namespace Detail {
+
 // General MIDI with automatic channels: the instruments get channels 0 to 8 and 10 to 15 in order
 // of first appearance, the drums channel 9.
+inline auto gmAuto(const std::vector<Midi::GeneralMidi::Instrument>& instruments) {
+  return [channels = InstrumentMap::fromInstruments(instruments)](
+             const auto& loudness, std::int32_t transposition,
+             const Music::Rhythmic::GeneralMidiNote& note) {
+    return Note::fromGMNote(channels, loudness, transposition, note);
+  };
+}
+
+}  // namespace Detail
+
 template <class Performed>
 Midi::File::T fromGMPerformanceAuto(Performed performance) {
-  return fromRhythmicPerformanceBase(
-      [](const std::vector<Midi::GeneralMidi::Instrument>& instruments) {
-        return [channels = InstrumentMap::fromInstruments(instruments)](
-                   const auto& loudness, std::int32_t transposition,
-                   const Music::Rhythmic::GeneralMidiNote& note) {
-          return Note::fromGMNote(channels, loudness, transposition, note);
-        };
-      },
-      std::move(performance));
+  return fromRhythmicPerformanceBase(&Detail::gmAuto, std::move(performance));
+}
+
+// The bytes of `fromGMPerformanceAuto(performance)`, as `writeRhythmicPerformanceBase` hands them on.
+template <class Performed>
+void writeGMPerformanceAuto(Performed performance, const Midi::Writer::Sink& sink) {
+  writeRhythmicPerformanceBase(&Detail::gmAuto, std::move(performance), sink);
 }
 
 }  // namespace Tunabel::Interface::MIDI::Write
