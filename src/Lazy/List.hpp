@@ -6,14 +6,19 @@
 // long lists are destroyed iteratively, so neither reading nor destruction grows the stack with the
 // length of a list. Computations of cells that read other lists, and heads and closures that own
 // further lists, run through `Support::deep`, so they may nest as deep as memory allows.
+//
+// A list is one word: a counted pointer to a node holding its cell in place. A list made from a
+// range keeps its cells in chunks, one allocation for up to 64 cells.
 
 #include <array>
+#include <atomic>
 #include <compare>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
-#include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -27,6 +32,7 @@ namespace Lazy {
 template <class T>
 class List {
   struct Node;
+  struct Chunk;
 
  public:
   struct Cons {
@@ -35,51 +41,64 @@ class List {
   };
 
   // The empty list (one node shared by all empty lists of a type).
-  List() : node_(emptyNode()) {}
+  List() noexcept : node_(emptyNode()) { retain(node_); }
+  List(const List& other) noexcept : node_(other.node_) {
+    if (node_) retain(node_);
+  }
+  List(List&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+  // The new node is held before the old one is let go: `list = list.tail()` keeps its tail. A step
+  // within one chunk changes no count.
+  List& operator=(const List& other) noexcept {
+    if (node_ && other.node_ && &node_->count() == &other.node_->count()) {
+      node_ = other.node_;
+      return *this;
+    }
+    List copy(other);
+    std::swap(node_, copy.node_);
+    return *this;
+  }
+  List& operator=(List&& other) noexcept {
+    List taken(std::move(other));
+    std::swap(node_, taken.node_);
+    return *this;
+  }
+  ~List() {
+    if (node_) release(node_);
+  }
 
   static List cons(Value<T> head, List tail) {
-    return List(std::make_shared<Node>(Evaluated(Cons{std::move(head), std::move(tail)})));
+    return List(new Node(Cons{std::move(head), std::move(tail)}));
   }
 
   // A list whose cells are given by `compute()` when first read; `compute` returns a List.
   template <std::invocable F>
   static List delay(F compute) {
-    return List(std::shared_ptr<Node>(std::make_shared<Computing<F>>(std::move(compute))));
+    return List(new Computing<F>(std::move(compute)));
   }
 
   template <class Range>
   static List fromRange(const Range& items) {
     std::vector<const std::ranges::range_value_t<Range>*> refs;
     for (const auto& item : items) refs.push_back(&item);
-    List result;
-    for (auto it = refs.rbegin(); it != refs.rend(); ++it)
-      result = cons(T(**it), std::move(result));
-    return result;
+    return built(refs.size(), [&refs](std::size_t i) { return T(*refs[i]); });
   }
 
   static List fromVector(std::vector<T> items) {
-    List result;
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-      result = cons(std::move(*it), std::move(result));
-    return result;
+    return built(items.size(), [&items](std::size_t i) { return std::move(items[i]); });
   }
 
   // Evaluates the first cell: null for the empty list.
   const Cons* uncons() const {
     force(node_);
-    const Evaluated& cell = *node_->evaluated();
-    return cell ? &*cell : nullptr;
+    return node_->state == State::Cell ? &node_->cell : nullptr;
   }
 
   bool isEmpty() const { return uncons() == nullptr; }
   const T& head() const { return uncons()->head.force(); }  // precondition: not empty
   List tail() const { return uncons()->tail; }              // precondition: not empty
-  bool evaluated() const { return node_->evaluated() != nullptr; }
+  bool evaluated() const { return node_->evaluated(); }
   // Whether the list is known to be empty, without computing anything.
-  bool knownEmpty() const {
-    const Evaluated* cell = node_->evaluated();
-    return cell && !*cell;
-  }
+  bool knownEmpty() const { return node_->state == State::Empty; }
 
   class iterator {
    public:
@@ -113,157 +132,304 @@ class List {
   std::default_sentinel_t end() const { return {}; }
 
  private:
-  struct Pending {};  // the node's computation has not run yet
-  struct Joined {
-    std::shared_ptr<Node> front, back;  // the cells of front, then those of back (if any)
-  };
-  using Evaluated = std::optional<Cons>;  // nothing: the empty list
+  // Pending: the node's computation has not run yet. Joined: the cells of `front`, then those of
+  // `back` (if any). Empty and Cell: evaluated.
+  enum class State : std::uint8_t { Pending, Joined, Empty, Cell };
+  // How a node is held and freed: alone, as a `Computation` (with its closure), or as a cell of a
+  // `Chunk`, whose count it shares.
+  enum class Kind : std::uint8_t { Plain, Computed, InChunk };
 
-  // A node is a cell, a concatenation or (as a `Computing` node, which holds its closure in the
-  // same allocation) a computation not yet run.
+  struct Parts {
+    Node* front;  // counted
+    Node* back;   // counted, or null
+  };
+
+  // A node is eight bytes of header and the cell, or the two parts of a concatenation, in place.
+  // The count is intrusive and atomic like a shared_ptr's, so nodes shared by constants may be
+  // held from several threads.
   struct Node {
-    Node() : state(Pending()) {}
-    explicit Node(Joined j) : state(std::move(j)) {}
-    explicit Node(Evaluated c) : state(std::move(c)) {}
+    explicit Node(State s) : state(s) {}  // Pending or Empty
+    explicit Node(Cons c) : state(State::Cell) { new (&cell) Cons(std::move(c)); }
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
+    ~Node() {}  // the contents are disposed of first, by `dispose`
 
-    virtual ~Node() {
-      // Unlink the lists we hold alone one node at a time, so long chains do not recurse. Most
-      // nodes hold one list, so the few pending ones wait in place before any vector is made.
-      Orphans orphans;
-      release(orphans);
-      Support::whenDeep([this] { state.template emplace<Evaluated>(); });  // the head
-      while (!orphans.empty()) {
-        std::shared_ptr<Node> node = orphans.pop();
-        if (node.use_count() == 1) node->release(orphans);
+    bool evaluated() const { return state == State::Empty || state == State::Cell; }
+    std::atomic<std::uint32_t>& count() { return kind == Kind::InChunk ? chunk().count : own; }
+    Chunk& chunk();
+
+    // An evaluated cell (or nothing: empty) in place of what the node held.
+    void settle(std::optional<Cons> c) {
+      if (state == State::Joined) {
+        release(joined.front);
+        if (joined.back) release(joined.back);
+      }
+      if (c) {
+        new (&cell) Cons(std::move(*c));
+        state = State::Cell;
+      } else {
+        state = State::Empty;
       }
     }
 
-    // A stack of nodes to unlink, held in place up to a few.
-    class Orphans {
-     public:
-      bool empty() const { return inPlace_ == 0 && spilled_.empty(); }
-      void push(std::shared_ptr<Node> node) {
-        if (inPlace_ < held_.size())
-          held_[inPlace_++] = std::move(node);
-        else
-          spilled_.push_back(std::move(node));
-      }
-      std::shared_ptr<Node> pop() {
-        if (!spilled_.empty()) {
-          std::shared_ptr<Node> node = std::move(spilled_.back());
-          spilled_.pop_back();
-          return node;
-        }
-        return std::move(held_[--inPlace_]);
-      }
-
-     private:
-      std::array<std::shared_ptr<Node>, 4> held_;
-      std::size_t inPlace_ = 0;
-      std::vector<std::shared_ptr<Node>> spilled_;
+    std::atomic<std::uint32_t> own{1};
+    State state;
+    Kind kind = Kind::Plain;
+    std::uint16_t index = 0;  // the place in its chunk
+    union {
+      Cons cell;
+      Parts joined;
     };
+  };
 
-    void release(Orphans& out) {
-      if (auto* cell = std::get_if<Evaluated>(&state); cell && *cell && (*cell)->tail.node_)
-        out.push(std::move((*cell)->tail.node_));
-      if (auto* joined = std::get_if<Joined>(&state)) {
-        if (joined->front) out.push(std::move(joined->front));
-        if (joined->back) out.push(std::move(joined->back));
-      }
-    }
-
-    const Evaluated* evaluated() const { return std::get_if<Evaluated>(&state); }
-
-    virtual List compute() { return {}; }  // only `Computing` nodes are ever pending
-    virtual void dropComputation() {}
-
-    std::variant<Pending, Joined, Evaluated> state;
+  // A node whose cells `compute()` gives; the closure is dropped once it has run.
+  struct Computation : Node {
+    Computation() : Node(State::Pending) { this->kind = Kind::Computed; }
+    virtual ~Computation() = default;
+    virtual List compute() = 0;
+    virtual void drop() = 0;
   };
 
   template <class F>
-  struct Computing final : Node {
+  struct Computing final : Computation {
     explicit Computing(F f) : f(std::move(f)) {}
-    Computing(const Computing&) = delete;
-    Computing& operator=(const Computing&) = delete;
     ~Computing() override {
       Support::whenDeep([this] { f.reset(); });
     }
     List compute() override { return List((*f)()); }
-    void dropComputation() override {
+    void drop() override {
       Support::whenDeep([this] { f.reset(); });
       f.reset();
     }
     std::optional<F> f;
   };
 
-  static const std::shared_ptr<Node>& emptyNode() {
-    static const std::shared_ptr<Node> empty = std::make_shared<Node>(Evaluated());
+  // Evaluated cells made together (a list built from a range): one allocation and one count for
+  // up to `chunkCells` cells, each cell's tail the next cell, uncounted, the last one's the rest.
+  struct Chunk {
+    std::atomic<std::uint32_t> count{1};
+    std::uint32_t size = 0;
+    Node* cells() { return reinterpret_cast<Node*>(this + 1); }
+  };
+  static constexpr std::size_t chunkCells = 64;
+
+  // The list of item(0), ..., item(n - 1), in chunks built from the back.
+  template <class Item>
+  static List built(std::size_t n, const Item& item) {
+    List result;
+    while (n > 0) {
+      const std::size_t first = n > chunkCells ? n - chunkCells : 0;
+      result = chunked(first, n, item, std::move(result));
+      n = first;
+    }
+    return result;
+  }
+
+  template <class Item>
+  static List chunked(std::size_t first, std::size_t last, const Item& item, List rest) {
+    static_assert(sizeof(Chunk) % alignof(Node) == 0 && chunkCells <= 65536);
+    const std::size_t size = last - first;
+    void* memory = ::operator new(sizeof(Chunk) + size * sizeof(Node));
+    Chunk* chunk = new (memory) Chunk;
+    Node* cells = chunk->cells();
+    std::size_t made = 0;
+    try {
+      for (; made < size; ++made) {
+        const bool isLast = made + 1 == size;
+        Node* node = new (&cells[made])
+            Node(Cons{Value<T>(item(first + made)),
+                      isLast ? std::move(rest) : List(Uncounted{}, &cells[made + 1])});
+        node->kind = Kind::InChunk;
+        node->index = static_cast<std::uint16_t>(made);
+      }
+    } catch (...) {
+      if (made > 0) cells[made - 1].cell.tail.node_ = nullptr;  // the cell never made
+      chunk->size = static_cast<std::uint32_t>(made);
+      disposeCells(*chunk, nullptr);
+      throw;
+    }
+    chunk->size = static_cast<std::uint32_t>(size);
+    return List(&cells[0]);
+  }
+
+  static Node* emptyNode() {
+    static Node* const empty = new Node(State::Empty);  // held for the whole run
     return empty;
   }
 
-  explicit List(std::shared_ptr<Node> node) : node_(std::move(node)) {}
+  struct Uncounted {};
+  explicit List(Node* node) : node_(node) {}  // takes over one count
+  List(Uncounted, Node* node) : node_(node) {}
+
+  static void retain(Node* node) { node->count().fetch_add(1, std::memory_order_relaxed); }
+  static void release(Node* node) {
+    if (node->count().fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(node);
+  }
+
+  // Nodes whose count has reached zero, to be disposed of one at a time. Most nodes hold one list,
+  // so the few waiting ones stay in place before any vector is made.
+  class Orphans {
+   public:
+    bool empty() const { return inPlace_ == 0 && spilled_.empty(); }
+    void push(Node* node) {
+      if (inPlace_ < held_.size())
+        held_[inPlace_++] = node;
+      else
+        spilled_.push_back(node);
+    }
+    Node* pop() {
+      if (!spilled_.empty()) {
+        Node* node = spilled_.back();
+        spilled_.pop_back();
+        return node;
+      }
+      return held_[--inPlace_];
+    }
+
+   private:
+    std::array<Node*, 4> held_;
+    std::size_t inPlace_ = 0;
+    std::vector<Node*> spilled_;
+  };
+
+  // Lets go of a counted link; a node that nothing else holds joins the orphans.
+  static void unlink(Node*& link, Orphans* orphans) {
+    Node* node = std::exchange(link, nullptr);
+    if (!node || node->count().fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (orphans)
+      orphans->push(node);
+    else
+      destroy(node);
+  }
+
+  // Disposes of a node nothing holds, and of the lists it alone held in turn, in a loop: a long
+  // chain is destroyed without recursion.
+  static void destroy(Node* node) {
+    Orphans orphans;
+    for (;;) {
+      dispose(node, orphans);
+      if (orphans.empty()) return;
+      node = orphans.pop();
+    }
+  }
+
+  // The head is destroyed through `Support::deep`: it may own nesting of any depth.
+  static void destroyCell(Node& node) {
+    Support::deep([&node] { node.cell.~Cons(); });
+  }
+
+  static void dispose(Node* node, Orphans& orphans) {
+    if (node->kind == Kind::InChunk) {
+      Chunk& chunk = node->chunk();
+      disposeCells(chunk, &orphans);
+      return;
+    }
+    if (node->state == State::Cell) {
+      unlink(node->cell.tail.node_, &orphans);
+      destroyCell(*node);
+    } else if (node->state == State::Joined) {
+      unlink(node->joined.front, &orphans);
+      unlink(node->joined.back, &orphans);
+    }
+    if (node->kind == Kind::Computed)
+      delete static_cast<Computation*>(node);
+    else
+      delete node;
+  }
+
+  static void disposeCells(Chunk& chunk, Orphans* orphans) {
+    Node* cells = chunk.cells();
+    for (std::uint32_t i = 0; i < chunk.size; ++i) {
+      if (i + 1 < chunk.size)
+        cells[i].cell.tail.node_ = nullptr;  // the next cell, uncounted
+      else
+        unlink(cells[i].cell.tail.node_, orphans);
+      destroyCell(cells[i]);
+      cells[i].~Node();
+    }
+    chunk.~Chunk();
+    ::operator delete(static_cast<void*>(&chunk));
+  }
+
+  static List shared(Node* node) {
+    retain(node);
+    return List(node);
+  }
 
   template <class U>
   friend List<U> append(List<U> xs, List<U> ys);
+
+  static List joined(List front, List back) {
+    Node* node = new Node(State::Joined);
+    node->joined = Parts{std::exchange(front.node_, nullptr), std::exchange(back.node_, nullptr)};
+    return List(node);
+  }
 
   // Evaluates `start` in a loop: forwards are followed, and for a concatenation its back part is
   // stacked while its front part is read, so nested concatenations are walked without recursion.
   // A computation's result replaces it at once (it never runs twice); shared nodes passed while
   // nothing was stacked have start's value and receive the same cell.
-  static void force(const std::shared_ptr<Node>& start) {
+  static void force(Node* start) {
     if (start->evaluated()) return;
-    std::vector<std::shared_ptr<Node>> backs;  // what follows the current list, innermost last
-    std::vector<std::shared_ptr<Node>> waiting;
-    std::shared_ptr<Node> current = start;
+    std::vector<List> backs;  // what follows the current list, innermost last
+    std::vector<List> waiting;
+    List current = shared(start);
     for (;;) {
-      if (const Evaluated* cell = current->evaluated()) {
-        if (*cell || backs.empty()) break;
+      Node* node = current.node_;
+      if (node->evaluated()) {
+        if (node->state == State::Cell || backs.empty()) break;
         current = std::move(backs.back());  // an empty part: go on with the next one
         backs.pop_back();
         continue;
       }
-      if (current != start && backs.empty() && current.use_count() > 1) waiting.push_back(current);
-      std::shared_ptr<Node> next;
-      if (std::holds_alternative<Pending>(current->state)) {
-        next = Support::deep([&] { return current->compute(); }).node_;
-        current->state = Joined{next, nullptr};
-        current->dropComputation();
+      if (node != start && backs.empty() && node->count().load(std::memory_order_relaxed) > 1)
+        waiting.push_back(current);
+      List next;
+      if (node->state == State::Pending) {
+        auto& computation = static_cast<Computation&>(*node);
+        next = Support::deep([&computation] { return computation.compute(); });
+        retain(next.node_);
+        node->joined = Parts{next.node_, nullptr};
+        node->state = State::Joined;
+        computation.drop();
       } else {
-        const Joined& joined = std::get<Joined>(current->state);
-        next = joined.front;
-        if (joined.back) backs.push_back(joined.back);
+        next = shared(node->joined.front);
+        if (node->joined.back) backs.push_back(shared(node->joined.back));
       }
       current = std::move(next);
     }
-    Evaluated cell;
-    if (const Evaluated& found = *current->evaluated())
-      cell.emplace(Cons{found->head, followedBy(found->tail, backs)});
-    for (auto& node : waiting) node->state = cell;
-    start->state = std::move(cell);
+    std::optional<Cons> cell;
+    if (current.node_->state == State::Cell)
+      cell.emplace(Cons{current.node_->cell.head, followedBy(current.node_->cell.tail, backs)});
+    for (List& other : waiting) other.node_->settle(cell);
+    start->settle(std::move(cell));
   }
 
   // `list` followed by the stacked lists, innermost first.
-  static List followedBy(const List& list, const std::vector<std::shared_ptr<Node>>& backs) {
+  static List followedBy(const List& list, std::vector<List>& backs) {
     if (backs.empty()) return list;
-    std::shared_ptr<Node> rest = backs.front();
+    List rest = std::move(backs.front());
     for (auto it = std::next(backs.begin()); it != backs.end(); ++it)
-      rest = std::make_shared<Node>(Joined{*it, std::move(rest)});
-    return List(std::make_shared<Node>(Joined{list.node_, std::move(rest)}));
+      rest = joined(std::move(*it), std::move(rest));
+    return joined(list, std::move(rest));
   }
 
-  std::shared_ptr<Node> node_;
+  Node* node_;  // null only once moved from
 };
+
+template <class T>
+typename List<T>::Chunk& List<T>::Node::chunk() {
+  // By address: a cell knows its place, and the chunk's header lies before the first cell.
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(this) - index * sizeof(Node);
+  return *reinterpret_cast<Chunk*>(first - sizeof(Chunk));
+}
 
 // Operations on lazy lists. Results are lazy: nothing is read before it is needed.
 
 // xs followed by ys; ys is not read before xs has ended. Reading is linear however appends nest.
 template <class T>
 List<T> append(List<T> xs, List<T> ys) {
-  using Joined = typename List<T>::Joined;
-  return List<T>(
-      std::make_shared<typename List<T>::Node>(Joined{std::move(xs.node_), std::move(ys.node_)}));
+  return List<T>::joined(std::move(xs), std::move(ys));
 }
 
 // `f` maps a `const A&` to a B; each head is mapped only when read.

@@ -11,8 +11,9 @@
 // further values, may chain as deep as memory allows: forcing and destruction go through
 // `Support::deep`.
 
+#include <atomic>
 #include <concepts>
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -31,12 +32,12 @@ class Value {
   // A value computed by `compute()` when first forced.
   template <std::invocable F>
   static Value delay(F compute) {
-    return Value(std::shared_ptr<Deferred>(std::make_shared<Computation<F>>(std::move(compute))));
+    return Value(Handle(new Computation<F>(std::move(compute))));
   }
 
   const T& force() const {
     if (const T* value = std::get_if<0>(&state_)) return *value;
-    Deferred& deferred = *std::get<1>(state_);
+    Deferred& deferred = *std::get<1>(state_).deferred;
     if (!deferred.result) {
       // The computation is replaced by its result only once it has succeeded.
       T result = Support::deep([&] { return deferred.compute(); });
@@ -46,7 +47,9 @@ class Value {
     return *deferred.result;
   }
 
-  bool evaluated() const { return state_.index() == 0 || std::get<1>(state_)->result.has_value(); }
+  bool evaluated() const {
+    return state_.index() == 0 || std::get<1>(state_).deferred->result.has_value();
+  }
 
  private:
   struct Deferred {
@@ -56,6 +59,9 @@ class Value {
     virtual ~Deferred() = default;
     virtual T compute() = 0;
     virtual void release() = 0;  // drops the closure once the result is known
+    // Atomic like a shared_ptr's count, so values shared by constants may be held from several
+    // threads.
+    std::atomic<std::uint32_t> count{1};
     std::optional<T> result;
   };
 
@@ -78,9 +84,26 @@ class Value {
     std::optional<F> f;
   };
 
-  explicit Value(std::shared_ptr<Deferred> deferred) : state_(std::in_place_index<1>, std::move(deferred)) {}
+  // A counted pointer to a deferred computation: one word, where a shared_ptr takes two.
+  struct Handle {
+    explicit Handle(Deferred* d) noexcept : deferred(d) {}
+    Handle(const Handle& other) noexcept : deferred(other.deferred) {
+      deferred->count.fetch_add(1, std::memory_order_relaxed);
+    }
+    Handle(Handle&& other) noexcept : deferred(std::exchange(other.deferred, nullptr)) {}
+    Handle& operator=(Handle other) noexcept {
+      std::swap(deferred, other.deferred);
+      return *this;
+    }
+    ~Handle() {
+      if (deferred && deferred->count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete deferred;
+    }
+    Deferred* deferred;  // null only once moved from
+  };
 
-  std::variant<T, std::shared_ptr<Deferred>> state_;
+  explicit Value(Handle deferred) : state_(std::in_place_index<1>, std::move(deferred)) {}
+
+  std::variant<T, Handle> state_;
 };
 
 }  // namespace Lazy

@@ -38,17 +38,12 @@ std::int64_t gcd64(std::int64_t a, std::int64_t b) {
   return static_cast<std::int64_t>(gcd64(magnitude(a), magnitude(b)));
 }
 
-// Checked machine arithmetic: false when the exact result leaves ±(2^63 - 1).
-bool multiply(std::int64_t a, std::int64_t b, std::int64_t& r) {
-  return !__builtin_mul_overflow(a, b, &r) && r != std::numeric_limits<std::int64_t>::min();
-}
-bool add(std::int64_t a, std::int64_t b, std::int64_t& r) {
-  return !__builtin_add_overflow(a, b, &r) && r != std::numeric_limits<std::int64_t>::min();
-}
-
-// Whether a GMP integer lies within ±(2^63 - 1).
-bool fitsWord(const Integer& z) {
+// Whether a GMP integer lies within ±(2^63 - 1), and within ±(2^31 - 1).
+bool fits63(const Integer& z) {
   return mpz_sizeinbase(z.get_mpz_t(), 2) <= 63;
+}
+bool fits31(const Integer& z) {
+  return mpz_sizeinbase(z.get_mpz_t(), 2) <= 31;
 }
 
 }  // namespace
@@ -60,12 +55,12 @@ struct Large {
    public:
     explicit View(const Rational& x) {
       if (x.isLarge()) {
-        q_ = x.large_->get_mpq_t();
+        q_ = x.large().get_mpq_t();
         return;
       }
-      limbs_[0] = magnitude(x.num_);
-      limbs_[1] = static_cast<mp_limb_t>(x.den_);
-      mpz_roinit_n(mpq_numref(own_), &limbs_[0], x.num_ < 0 ? -1 : x.num_ > 0 ? 1 : 0);
+      limbs_[0] = magnitude(x.num());
+      limbs_[1] = static_cast<mp_limb_t>(x.den());
+      mpz_roinit_n(mpq_numref(own_), &limbs_[0], x.num() < 0 ? -1 : x.num() > 0 ? 1 : 0);
       mpz_roinit_n(mpq_denref(own_), &limbs_[1], 1);
       q_ = own_;
     }
@@ -79,16 +74,13 @@ struct Large {
     mpq_srcptr q_;
   };
 
-  // A fraction in lowest terms as a value: in two words when it fits, else kept on the heap.
+  // A fraction in lowest terms as a value: in a word when it fits, else kept on the heap.
   static Rational adopt(std::unique_ptr<mpq_class> q) {
     Rational r;
-    if (fitsWord(q->get_num()) && fitsWord(q->get_den())) {
-      r.num_ = mpz_get_si(q->get_num_mpz_t());
-      r.den_ = mpz_get_si(q->get_den_mpz_t());
-    } else {
-      r.den_ = 0;
-      r.large_ = q.release();
-    }
+    if (fits31(q->get_num()) && fits31(q->get_den()))
+      r.bits_ = Rational::small(mpz_get_si(q->get_num_mpz_t()), mpz_get_si(q->get_den_mpz_t()));
+    else
+      r.bits_ = reinterpret_cast<std::uint64_t>(q.release());
     return r;
   }
 
@@ -101,45 +93,37 @@ struct Large {
 
   static bool small(const Rational& a, const Rational& b) { return !a.isLarge() && !b.isLarge(); }
 
-  // a/b + c/d in lowest terms: only a factor of g = gcd(b, d) can cancel, and only one that also
-  // divides the new numerator. False when a step leaves the machine range.
-  static bool sum(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d, Rational& r) {
-    std::int64_t ad = 0, cb = 0, t = 0, den = 0;
+  // a/b + c/d in lowest terms, all parts within ±(2^31 - 1): only a factor of g = gcd(b, d) can
+  // cancel, and only one that also divides the new numerator. No step leaves 63 bits.
+  static Rational sum(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
     const std::int64_t g = gcd64(b, d);
-    if (g == 1) {
-      if (!multiply(a, d, ad) || !multiply(c, b, cb) || !add(ad, cb, t) || !multiply(b, d, den))
-        return false;
-      r.num_ = t;
-      r.den_ = den;
-      return true;
-    }
+    if (g == 1) return Rational::fromWords(a * d + c * b, b * d);
     const std::int64_t bg = b / g;
-    if (!multiply(a, d / g, ad) || !multiply(c, bg, cb) || !add(ad, cb, t)) return false;
+    const std::int64_t t = a * (d / g) + c * bg;
     const std::int64_t h = gcd64(t, g);
-    if (!multiply(bg, d / h, den)) return false;
-    r.num_ = t / h;
-    r.den_ = den;
-    return true;
+    return Rational::fromWords(t / h, bg * (d / h));
   }
 
   // a/b * c/d in lowest terms, with d > 0: cancel across first, then nothing else can cancel.
-  static bool product(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d, Rational& r) {
-    if (a == 0 || c == 0) {
-      r = Rational();
-      return true;
-    }
+  static Rational product(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
+    if (a == 0 || c == 0) return Rational();
     const std::int64_t g1 = gcd64(a, d), g2 = gcd64(c, b);
-    std::int64_t num = 0, den = 0;
-    if (!multiply(a / g1, c / g2, num) || !multiply(b / g2, d / g1, den)) return false;
-    r.num_ = num;
-    r.den_ = den;
-    return true;
+    return Rational::fromWords((a / g1) * (c / g2), (b / g2) * (d / g1));
   }
 };
 
+Rational Rational::beyondWord(std::int64_t n, std::int64_t d) {
+  auto q = std::make_unique<mpq_class>();
+  mpz_set_si(mpq_numref(q->get_mpq_t()), n);
+  mpz_set_si(mpq_denref(q->get_mpq_t()), d);
+  Rational r;
+  r.bits_ = reinterpret_cast<std::uint64_t>(q.release());
+  return r;
+}
+
 Rational::Rational(const Integer& n) {
-  if (fitsWord(n))
-    num_ = mpz_get_si(n.get_mpz_t());
+  if (fits63(n))
+    *this = fromWords(mpz_get_si(n.get_mpz_t()), 1);
   else
     *this = Large::adopt(std::make_unique<mpq_class>(n));
 }
@@ -147,7 +131,7 @@ Rational::Rational(const Integer& n) {
 // Taken by value: the temporaries most callers pass are moved in, not copied.
 Rational::Rational(Integer numerator, Integer denominator) {
   if (sgn(denominator) == 0) Support::fatal("Ratio.%: zero denominator");
-  if (fitsWord(numerator) && fitsWord(denominator)) {
+  if (fits63(numerator) && fits63(denominator)) {
     *this = reduced(mpz_get_si(numerator.get_mpz_t()), mpz_get_si(denominator.get_mpz_t()));
     return;
   }
@@ -165,18 +149,15 @@ Rational Rational::reduced(std::int64_t n, std::int64_t d) {
     d = -d;
   }
   const std::int64_t g = gcd64(n, d);
-  Rational r;
-  r.num_ = n / g;
-  r.den_ = d / g;
-  return r;
+  return Rational::fromWords(n / g, d / g);
 }
 
-mpq_class* Rational::copy(const mpq_class& q) {
-  return new mpq_class(q);
+std::uint64_t Rational::copy(const mpq_class& q) {
+  return reinterpret_cast<std::uint64_t>(new mpq_class(q));
 }
 
 bool Rational::equalLarge(const Rational& a, const Rational& b) {
-  return mpq_equal(a.large_->get_mpq_t(), b.large_->get_mpq_t()) != 0;
+  return mpq_equal(a.large().get_mpq_t(), b.large().get_mpq_t()) != 0;
 }
 
 std::strong_ordering Rational::compareLarge(const Rational& a, const Rational& b) {
@@ -187,44 +168,40 @@ std::strong_ordering Rational::compareLarge(const Rational& a, const Rational& b
 }
 
 Integer Rational::numerator() const {
-  return isLarge() ? large_->get_num() : Integer(num_);
+  return isLarge() ? large().get_num() : Integer(num());
 }
 
 Integer Rational::denominator() const {
-  return isLarge() ? large_->get_den() : Integer(den_);
+  return isLarge() ? large().get_den() : Integer(den());
 }
 
 int Rational::sign() const {
-  if (isLarge()) return sgn(*large_);
-  return num_ < 0 ? -1 : num_ > 0 ? 1 : 0;
+  if (isLarge()) return sgn(large());
+  return num() < 0 ? -1 : num() > 0 ? 1 : 0;
 }
 
 Rational operator+(const Rational& a, const Rational& b) {
-  Rational r;
-  if (Large::small(a, b) && Large::sum(a.num_, a.den_, b.num_, b.den_, r)) return r;
+  if (Large::small(a, b)) return Large::sum(a.num(), a.den(), b.num(), b.den());
   return Large::apply<mpq_add>(a, b);
 }
 
 Rational operator-(const Rational& a, const Rational& b) {
-  Rational r;
-  if (Large::small(a, b) && Large::sum(a.num_, a.den_, -b.num_, b.den_, r)) return r;
+  if (Large::small(a, b)) return Large::sum(a.num(), a.den(), -b.num(), b.den());
   return Large::apply<mpq_sub>(a, b);
 }
 
 Rational operator*(const Rational& a, const Rational& b) {
-  Rational r;
-  if (Large::small(a, b) && Large::product(a.num_, a.den_, b.num_, b.den_, r)) return r;
+  if (Large::small(a, b)) return Large::product(a.num(), a.den(), b.num(), b.den());
   return Large::apply<mpq_mul>(a, b);
 }
 
 Rational operator/(const Rational& a, const Rational& b) {
   if (b.sign() == 0) Support::fatal("Ratio.%: zero denominator");
-  Rational r;
   if (Large::small(a, b)) {
     // Multiplying by d/c, with the sign moved to the numerator.
-    const bool negative = b.num_ < 0;
-    if (Large::product(a.num_, a.den_, negative ? -b.den_ : b.den_, negative ? -b.num_ : b.num_, r))
-      return r;
+    const bool negative = b.num() < 0;
+    return Large::product(a.num(), a.den(), negative ? -b.den() : b.den(),
+                          negative ? -b.num() : b.num());
   }
   return Large::apply<mpq_div>(a, b);
 }
@@ -232,13 +209,12 @@ Rational operator/(const Rational& a, const Rational& b) {
 Rational Rational::operator-() const {
   if (!isLarge()) {
     Rational r;
-    r.num_ = -num_;
-    r.den_ = den_;
+    r.bits_ = small(-num(), den());
     return r;
   }
   // The magnitude is unchanged, so the result is large as well.
   Rational r(*this);
-  mpq_neg(r.large_->get_mpq_t(), r.large_->get_mpq_t());
+  mpq_neg(r.large().get_mpq_t(), r.large().get_mpq_t());
   return r;
 }
 
@@ -268,13 +244,13 @@ Rational recip(const Rational& x) {
 void showFraction(int precedence, const Rational& x, Text::Sink& sink) {
   Text::showParen(precedence >= 8, sink, [&] {
     if (x.isLarge()) {
-      Text::showInteger(8, x.large_->get_num(), sink);
+      Text::showInteger(8, x.large().get_num(), sink);
       sink.put(" % ");
-      Text::showInteger(8, x.large_->get_den(), sink);
+      Text::showInteger(8, x.large().get_den(), sink);
     } else {
-      Text::showsPrec(8, x.num_, sink);
+      Text::showsPrec(8, x.num(), sink);
       sink.put(" % ");
-      Text::showsPrec(8, x.den_, sink);
+      Text::showsPrec(8, x.den(), sink);
     }
   });
 }
@@ -356,14 +332,14 @@ F roundWords(std::int64_t n, std::int64_t d) {
 
 template <>
 float Rational::to<float>() const {
-  return isLarge() ? roundQuotient<float>(large_->get_num(), large_->get_den())
-                   : roundWords<float>(num_, den_);
+  return isLarge() ? roundQuotient<float>(large().get_num(), large().get_den())
+                   : roundWords<float>(num(), den());
 }
 
 template <>
 double Rational::to<double>() const {
-  return isLarge() ? roundQuotient<double>(large_->get_num(), large_->get_den())
-                   : roundWords<double>(num_, den_);
+  return isLarge() ? roundQuotient<double>(large().get_num(), large().get_den())
+                   : roundWords<double>(num(), den());
 }
 
 std::pair<Integer, Integer> divMod(const Integer& a, const Integer& b) {

@@ -1,9 +1,10 @@
 #pragma once
 // Exact fractions of unbounded integers, always in lowest terms with a positive denominator.
-// A fraction whose numerator and denominator both lie within ±(2^63 - 1) is held in two machine
-// words and computed with machine arithmetic; any other lives in a GMP fraction on the heap. Every
-// result takes the machine form whenever it fits, so each value has one representation, equality
-// compares fields, and moving a fraction never allocates.
+// A fraction whose numerator and denominator both lie within ±(2^31 - 1) is held in one machine
+// word, and computed with 64-bit machine arithmetic, which cannot overflow on such operands; any
+// other lives in a GMP fraction on the heap. One word keeps the notes and durations of music small.
+// Every result takes the machine form whenever it fits, so each value has one representation,
+// equality compares words, and moving a fraction never allocates.
 
 #include <gmpxx.h>
 
@@ -39,8 +40,10 @@ class Rational {
   Rational() noexcept = default;  // zero
   template <std::integral I>
   Rational(I n) {  // NOLINT: whole-number literals read as fractions
-    if (fits(n))
-      num_ = static_cast<std::int64_t>(n);
+    if (fitsWord(n))
+      bits_ = small(static_cast<std::int64_t>(n), 1);
+    else if (fits(n))
+      *this = fromWords(static_cast<std::int64_t>(n), 1);
     else
       *this = Rational(Integer(widened(n)));
   }
@@ -55,17 +58,11 @@ class Rational {
       *this = Rational(Integer(widened(n)), Integer(widened(d)));
   }
 
-  Rational(const Rational& x) : den_(x.den_) {
-    if (x.isLarge())
-      large_ = copy(*x.large_);
-    else
-      num_ = x.num_;
-  }
-  Rational(Rational&& x) noexcept : den_(x.den_) { steal(x); }
+  Rational(const Rational& x) : bits_(x.isLarge() ? copy(x.large()) : x.bits_) {}
+  Rational(Rational&& x) noexcept : bits_(std::exchange(x.bits_, zero)) {}
   Rational& operator=(const Rational& x) {
     if (!isLarge() && !x.isLarge()) {
-      num_ = x.num_;
-      den_ = x.den_;
+      bits_ = x.bits_;
       return *this;
     }
     return *this = Rational(x);
@@ -73,8 +70,7 @@ class Rational {
   Rational& operator=(Rational&& x) noexcept {
     if (this != &x) {
       release();
-      den_ = x.den_;
-      steal(x);
+      bits_ = std::exchange(x.bits_, zero);
     }
     return *this;
   }
@@ -100,16 +96,17 @@ class Rational {
   Rational& operator+=(const Rational& b) { return *this = *this + b; }
 
   friend bool operator==(const Rational& a, const Rational& b) {
-    if (a.den_ != b.den_) return false;  // a large value never equals a small one
-    return a.isLarge() ? equalLarge(a, b) : a.num_ == b.num_;
+    if (a.bits_ == b.bits_) return true;
+    // A large value never equals a small one.
+    return a.isLarge() && b.isLarge() && equalLarge(a, b);
   }
   friend std::strong_ordering operator<=>(const Rational& a, const Rational& b) {
     if (!a.isLarge() && !b.isLarge()) {
-      if (a.den_ == b.den_) return a.num_ <=> b.num_;
-      std::int64_t ad = 0, cb = 0;
-      if (!__builtin_mul_overflow(a.num_, b.den_, &ad) &&
-          !__builtin_mul_overflow(b.num_, a.den_, &cb))
-        return ad <=> cb;
+      // With one denominator the words order as their numerators, the upper halves.
+      if (((a.bits_ ^ b.bits_) & 0xFFFFFFFF) == 0)
+        return static_cast<std::int64_t>(a.bits_) <=> static_cast<std::int64_t>(b.bits_);
+      // Products of two 32-bit parts lie within 62 bits.
+      return a.num() * b.den() <=> b.num() * a.den();
     }
     return compareLarge(a, b);
   }
@@ -124,37 +121,48 @@ class Rational {
  private:
   friend struct Large;  // the GMP side and the machine-word arithmetic, in Rational.cpp
 
+  // Machine integers within ±(2^63 - 1) are reduced with machine arithmetic before they are
+  // placed; those within ±(2^31 - 1) fit a word.
   static constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
+  static constexpr std::int64_t wordLimit = std::numeric_limits<std::int32_t>::max();
   template <std::integral I>
   static constexpr bool fits(I n) {
     return std::cmp_greater_equal(n, -limit) && std::cmp_less_equal(n, limit);
   }
+  template <std::integral I>
+  static constexpr bool fitsWord(I n) {
+    return std::cmp_greater_equal(n, -wordLimit) && std::cmp_less_equal(n, wordLimit);
+  }
+  // The word of n/d, both within ±(2^31 - 1) and d > 0: the numerator in the upper half, the
+  // denominator above the tag bit 1. A GMP fraction's address is even.
+  static constexpr std::uint64_t small(std::int64_t n, std::int64_t d) {
+    return static_cast<std::uint64_t>(n) << 32 | static_cast<std::uint64_t>(d) << 1 | 1;
+  }
+  static constexpr std::uint64_t zero = 3;  // small(0, 1)
   // n/d in lowest terms, both within ±limit; a zero d fails with "Ratio.%: zero denominator".
   static Rational reduced(std::int64_t n, std::int64_t d);
-  static mpq_class* copy(const mpq_class& q);
+  // n/d already in lowest terms with d > 0, both within ±limit: a word when it fits.
+  static Rational fromWords(std::int64_t n, std::int64_t d) {
+    if (!fitsWord(n) || d > wordLimit) [[unlikely]]
+      return beyondWord(n, d);
+    Rational r;
+    r.bits_ = small(n, d);
+    return r;
+  }
+  static Rational beyondWord(std::int64_t n, std::int64_t d);
+  static std::uint64_t copy(const mpq_class& q);
   static bool equalLarge(const Rational& a, const Rational& b);
   static std::strong_ordering compareLarge(const Rational& a, const Rational& b);
 
-  bool isLarge() const { return den_ == 0; }
-  void steal(Rational& x) noexcept {
-    if (x.isLarge())
-      large_ = x.large_;
-    else
-      num_ = x.num_;
-    x.den_ = 1;
-    x.num_ = 0;
-  }
+  bool isLarge() const { return (bits_ & 1) == 0; }
+  mpq_class& large() const { return *reinterpret_cast<mpq_class*>(bits_); }
+  std::int64_t num() const { return static_cast<std::int32_t>(bits_ >> 32); }
+  std::int64_t den() const { return static_cast<std::int64_t>(bits_ >> 1 & 0x7FFFFFFF); }
   void release() noexcept {
-    if (isLarge()) delete large_;
+    if (isLarge()) delete &large();
   }
 
-  // den_ == 0 marks a large value in `large_`; otherwise num_/den_ is the value in lowest terms,
-  // 0 < den_ <= limit and |num_| <= limit (so negation never overflows).
-  std::int64_t den_ = 1;
-  union {
-    std::int64_t num_ = 0;
-    mpq_class* large_;
-  };
+  std::uint64_t bits_ = zero;  // a word as `small` makes it, or the address of a GMP fraction
 };
 
 void showFraction(int precedence, const Rational& x, Text::Sink& sink);

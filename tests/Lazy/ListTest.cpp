@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "Lazy/Show.hpp"
 #include "Testing/Depth.hpp"
 #include "Testing/Failure.hpp"
+#include "Testing/HeapCount.hpp"
 #include "Testing/Poisoned.hpp"
 
 namespace {
@@ -92,6 +94,43 @@ TEST(LazyList, TenMillionEvaluatedCellsAreDestroyedWithoutStackOverflow) {
   EXPECT_EQ(xs.head(), 9'999'999);
   xs = List<int>();  // destroys the chain
   EXPECT_TRUE(xs.isEmpty());
+}
+
+// A list made from a range keeps its cells in shared blocks: a tail taken inside one outlives the
+// list it came from, and every block is freed once nothing holds any of its cells.
+TEST(LazyList, ListsFromRangesTakeFewBlocksAndFreeThemWhenUnheld) {
+  std::vector<int> items(1000);
+  std::iota(items.begin(), items.end(), 0);
+  Ints xs;  // the shared empty node is made before counting
+  const std::ptrdiff_t before = Testing::liveHeapBlocks();
+  xs = Ints::fromVector(items);
+  EXPECT_LE(Testing::liveHeapBlocks() - before, 16);
+  Ints rest = xs;
+  for (int i = 0; i < 100; ++i) rest = rest.tail();
+  xs = Ints();
+  EXPECT_EQ(rest.head(), 100);
+  EXPECT_EQ(Lazy::length(rest), 900u);
+  EXPECT_EQ(Lazy::toVector(Ints::fromRange(items)), items);
+  rest = Ints();
+  EXPECT_EQ(Testing::liveHeapBlocks(), before);
+}
+
+// An element that cannot be copied fails the whole list, and nothing made before it stays.
+TEST(LazyList, AFailedCopyFromARangeLeavesNothingBehind) {
+  struct Fragile {
+    explicit Fragile(int n) : n(n) {}
+    Fragile(const Fragile& other) : n(other.n) {
+      if (n == 70) Support::fatal("copy failed");
+    }
+    int n;
+  };
+  std::vector<Fragile> items;
+  items.reserve(200);
+  for (int i = 0; i < 200; ++i) items.emplace_back(i);
+  const List<Fragile> none;  // the shared empty node is made before counting
+  const std::ptrdiff_t before = Testing::liveHeapBlocks();
+  expectFailure("copy failed", [&] { (void)List<Fragile>::fromRange(items); });
+  EXPECT_EQ(Testing::liveHeapBlocks(), before);
 }
 
 TEST(LazyList, CycleIsEndlessWithoutReferenceCycles) {

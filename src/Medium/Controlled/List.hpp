@@ -17,9 +17,10 @@
 // is an immutable handle sharing its nodes; all functions here are function objects, to be called
 // qualified.
 
+#include <atomic>
 #include <compare>
 #include <concepts>
-#include <memory>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -63,6 +64,12 @@ template <class Ctl, class Elem>
 using Node = std::variant<PrimitiveNode<Ctl, Elem>, SerialNode<Ctl, Elem>, ParallelNode<Ctl, Elem>,
                           ControlNode<Ctl, Elem>>;
 
+// One of the node kinds of trees over Ctl and Elem.
+template <class Kind, class Ctl, class Elem>
+concept NodeKind =
+    std::same_as<Kind, PrimitiveNode<Ctl, Elem>> || std::same_as<Kind, SerialNode<Ctl, Elem>> ||
+    std::same_as<Kind, ParallelNode<Ctl, Elem>> || std::same_as<Kind, ControlNode<Ctl, Elem>>;
+
 template <class Ctl, class Elem>
 class T {
  public:
@@ -71,30 +78,44 @@ class T {
   using Ordering = typename Medium::Detail::OrderingOf<Elem, Ctl>::type;
 
   // The tree of one node; the node kinds below (`Serial(children)`, ...) read better.
-  explicit T(Node<Ctl, Elem> node)
-      : node_(std::make_shared<const Node<Ctl, Elem>>(std::move(node))) {}
-  T(const T&) = default;
-  T(T&&) noexcept = default;
-  T& operator=(const T&) = default;
-  T& operator=(T&&) noexcept = default;
+  explicit T(Node<Ctl, Elem> node) : block_(new Block(std::move(node))) {}
+  // The same, the node built in place from its kind.
+  template <NodeKind<Ctl, Elem> Kind>
+  explicit T(Kind kind) : block_(new Block(std::in_place_type<Kind>, std::move(kind))) {}
+  T(const T& other) noexcept : block_(other.block_) {
+    block_->count.fetch_add(1, std::memory_order_relaxed);
+  }
+  T(T&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  // The new node is held before the old one is let go, so a tree may take its own subtree.
+  T& operator=(const T& other) noexcept {
+    T copy(other);
+    std::swap(block_, copy.block_);
+    return *this;
+  }
+  T& operator=(T&& other) noexcept {
+    T taken(std::move(other));
+    std::swap(block_, taken.block_);
+    return *this;
+  }
   // Destruction, comparison and text form recurse once per level of nesting, through
   // `Support::deep`, so trees of any depth are safe.
   ~T() {
-    Support::whenDeep([this] { node_.reset(); });
+    if (block_ && block_->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      Support::deep([block = block_] { delete block; });
   }
 
   // The top node, for callers that match on its kind (variant index = kind number).
-  const Node<Ctl, Elem>& node() const { return *node_; }
+  const Node<Ctl, Elem>& node() const { return block_->node; }
 
   friend bool operator==(const T& a, const T& b) requires std::equality_comparable<Elem> &&
       std::equality_comparable<Ctl> {
-    if (a.node_->index() != b.node_->index()) return false;
+    if (a.node().index() != b.node().index()) return false;
     return Support::deep([&] { return a.sameContents(b); });
   }
 
   friend Ordering operator<=>(const T& a, const T& b) requires std::three_way_comparable<Elem> &&
       std::three_way_comparable<Ctl> {
-    if (const auto kinds = a.node_->index() <=> b.node_->index(); kinds != 0) return kinds;
+    if (const auto kinds = a.node().index() <=> b.node().index(); kinds != 0) return kinds;
     return Support::deep([&] { return a.compareContents(b); });
   }
 
@@ -103,7 +124,7 @@ class T {
   bool sameContents(const T& b) const {
     return std::visit(
         [&b](const auto& x) -> bool {
-          const auto& y = std::get<std::decay_t<decltype(x)>>(*b.node_);
+          const auto& y = std::get<std::decay_t<decltype(x)>>(b.node());
           if constexpr (requires { x.element; })
             return x.element == y.element;
           else if constexpr (requires { x.children; })
@@ -111,13 +132,13 @@ class T {
           else
             return x.control == y.control && x.subtree == y.subtree;
         },
-        *node_);
+        node());
   }
 
   Ordering compareContents(const T& b) const {
     return std::visit(
         [&b](const auto& x) -> Ordering {
-          const auto& y = std::get<std::decay_t<decltype(x)>>(*b.node_);
+          const auto& y = std::get<std::decay_t<decltype(x)>>(b.node());
           if constexpr (requires { x.element; }) {
             return std::compare_three_way{}(x.element, y.element);
           } else if constexpr (requires { x.children; }) {
@@ -127,10 +148,19 @@ class T {
             return x.subtree <=> y.subtree;
           }
         },
-        *node_);
+        node());
   }
 
-  std::shared_ptr<const Node<Ctl, Elem>> node_;
+  // A node and its count in one allocation; the count is atomic like a shared_ptr's, so nodes
+  // shared by constants may be held from several threads.
+  struct Block {
+    template <class... A>
+    explicit Block(A&&... a) : node(std::forward<A>(a)...) {}
+    std::atomic<std::uint32_t> count{1};
+    const Node<Ctl, Elem> node;
+  };
+
+  Block* block_;  // null only once moved from
 };
 
 template <class Ctl, class Elem>

@@ -41,7 +41,9 @@ const Control& bigAccentControl();      // Phrase (Dyn (Accent 3/2))
 
 template <class Note>
 T<Note> atom(const Basic::Duration::T& duration, std::optional<Note> note) {
-  return Medium::Controlled::List::Primitive<Control>(Atom<Note>(duration, std::move(note)));
+  // Built in place in the node: a note moves once on its way into the tree.
+  return T<Note>(Medium::Controlled::List::PrimitiveNode<Control, Primitive<Note>>{
+      Primitive<Note>{duration, std::move(note)}});
 }
 
 template <class Note>
