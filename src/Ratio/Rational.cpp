@@ -222,14 +222,23 @@ Rational abs(const Rational& x) {
   return x.sign() < 0 ? -x : x;
 }
 
+std::optional<std::int64_t> Rational::largeWord() const {
+  const mpq_class& q = large();
+  if (mpz_cmp_ui(q.get_den_mpz_t(), 1) != 0 || !mpz_fits_slong_p(q.get_num_mpz_t()))
+    return std::nullopt;
+  const long n = mpz_get_si(q.get_num_mpz_t());
+  if (n < -limit) return std::nullopt;  // -2^63 is outside the range
+  return n;
+}
+
 Rational floor(const Rational& x) {
   if (!x.isLarge()) {
     // Division truncates toward zero; a negative non-whole quotient is one above the floor.
-    const std::int64_t q = x.num_ / x.den_;
-    return Rational(x.num_ % x.den_ < 0 ? q - 1 : q);
+    const std::int64_t q = x.num() / x.den();
+    return Rational(x.num() % x.den() < 0 ? q - 1 : q);
   }
   Integer q;
-  mpz_fdiv_q(q.get_mpz_t(), x.large_->get_num_mpz_t(), x.large_->get_den_mpz_t());
+  mpz_fdiv_q(q.get_mpz_t(), x.large().get_num_mpz_t(), x.large().get_den_mpz_t());
   return Rational(q);
 }
 

@@ -82,8 +82,9 @@ class Rational {
   // The value as a machine integer when it is a whole number within ±(2^63 - 1): read without
   // making a GMP integer.
   std::optional<std::int64_t> toWord() const {
-    if (isLarge() || den_ != 1) return std::nullopt;
-    return num_;
+    if (isLarge()) return largeWord();
+    if (den() != 1) return std::nullopt;
+    return num();
   }
 
   friend Rational operator+(const Rational& a, const Rational& b);
@@ -156,6 +157,7 @@ class Rational {
 
   bool isLarge() const { return (bits_ & 1) == 0; }
   mpq_class& large() const { return *reinterpret_cast<mpq_class*>(bits_); }
+  std::optional<std::int64_t> largeWord() const;
   std::int64_t num() const { return static_cast<std::int32_t>(bits_ >> 32); }
   std::int64_t den() const { return static_cast<std::int64_t>(bits_ >> 1 & 0x7FFFFFFF); }
   void release() noexcept {
