@@ -78,10 +78,13 @@ struct Interpreter {
     const auto* cell = events.uncons();
     if (!cell) return EventList::pause<Body>(std::move(length));
     const auto& e = cell->head.force();
-    return EventList::Detail::consBody<Time, Body>(
-        e.delay, e.body, Padded::delay([rest = cell->tail, length = std::move(length)] {
-          return played(rest, length);
-        }));
+    // Most players give one event: its pause follows at once, without a computation to run.
+    Padded rest = cell->tail.knownEmpty()
+                      ? EventList::pause<Body>(std::move(length))
+                      : Padded::delay([rest = cell->tail, length = std::move(length)] {
+                          return played(rest, length);
+                        });
+    return EventList::Detail::consBody<Time, Body>(e.delay, e.body, std::move(rest));
   }
 
   // The children's results, each computed when first read. A known end stays known, so that the
