@@ -40,8 +40,11 @@ struct Interpreter {
   // A rest marker is before every present event; present events go by the event order.
   static bool before(const Body& a, const Body& b) { return b && (!a || *a < *b); }
 
-  // The time of a written duration: converted, then multiplied by the time of a whole note.
+  // The time of a written duration: converted, then multiplied by the time of a whole note. Once
+  // that time is known the product is taken at once, as it cannot fail then.
   static Lazy::Value<Time> time(const Basic::Duration::T& d, const Ctx& c) {
+    if (c.deferredDur().evaluated())
+      return Time(Number<Time>::fromRational(d.toNumber()) * c.contextDur());
     return Lazy::Value<Time>::delay([d, dur = c.deferredDur()] {
       return Time(Number<Time>::fromRational(d.toNumber()) * dur.force());
     });
