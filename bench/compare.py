@@ -8,7 +8,8 @@ Run by bench/compare.sh with the build directory as argument. In one run it
 - reports the peak resident memory of the road at 1 000 000 notes per note;
 - runs the in-process benchmarks (tunabel_bench: the road to bytes and to a file, the plain
   writer, the stages at 100 000 notes, the endless repetition);
-- times lirvanta3 against `cp` of the 2476 bytes it writes;
+- times lirvanta3 against a process that only writes the 2476 bytes it writes (a static C program
+  holding them, built here), and against `cp` of them;
 and prints the figures and ratios as Markdown. Times are medians; a ratio is ours over theirs.
 """
 
@@ -99,20 +100,52 @@ def benchmarks(bench, work):
             if r.get("aggregate_name") == "median"}
 
 
+# The least a process that writes the song's file does: one static C program holding the bytes.
+WRITER = """#include <fcntl.h>
+#include <unistd.h>
+static const unsigned char bytes[] = {%s};
+int main(void) {
+  int fd = open("%s", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0 || write(fd, bytes, sizeof bytes) != (ssize_t)sizeof bytes || close(fd) != 0) return 1;
+  return 0;
+}
+"""
+
+
+def byte_writer(reference, name, here):
+    """The writer of the reference's bytes to `name`, checked to write them."""
+    with open(reference, "rb") as f:
+        data = f.read()
+    source = os.path.join(here, "writer.c")
+    with open(source, "w") as f:
+        f.write(WRITER % (",".join(str(b) for b in data), name))
+    program = os.path.join(here, "writer")
+    subprocess.run(["cc", "-O2", "-static", "-o", program, source], check=True)
+    subprocess.run([program], cwd=here, check=True)
+    if not filecmp.cmp(os.path.join(here, name), reference, shallow=False):
+        sys.exit("compare: the byte writer does not write the song's bytes")
+    return program
+
+
 def song(lirvanta3, work, rounds=5):
-    """Medians of lirvanta3 and of cp of its file, in a directory of their own, and the median of
-    their ratios over several rounds: the two are a few milliseconds each, and the load of the
-    machine drifts less within a round than over the whole run."""
+    """Medians of lirvanta3, of the byte writer and of cp of the file, in a directory of their own,
+    and the medians of the ratios over several rounds: the three are a few milliseconds at most,
+    and the load of the machine drifts less within a round than over the whole run."""
     here = os.path.join(work, "song")
     os.mkdir(here)
+    name = "Lirvanta3.midi"
     subprocess.run([lirvanta3], cwd=here, check=True)
     reference = os.path.join(here, "reference.midi")
-    os.rename(os.path.join(here, "Lirvanta3.midi"), reference)
+    os.rename(os.path.join(here, name), reference)
     size = os.path.getsize(reference)
-    results = [hyperfine({"lirvanta3": [lirvanta3], "cp": ["cp", reference, "copy.midi"]}, 40,
-                         here, warmup=5) for _ in range(rounds)]
-    times = {name: statistics.median(r[name] for r in results) for name in ("lirvanta3", "cp")}
-    return times, statistics.median(r["lirvanta3"] / r["cp"] for r in results), size
+    writer = byte_writer(reference, name, here)
+    commands = {"lirvanta3": [lirvanta3], "writer": [writer],
+                "cp": ["cp", reference, "copy.midi"]}
+    results = [hyperfine(commands, 40, here, warmup=5) for _ in range(rounds)]
+    times = {n: statistics.median(r[n] for r in results) for n in commands}
+    ratios = {n: statistics.median(r["lirvanta3"] / r[n] for r in results)
+              for n in ("writer", "cp")}
+    return times, ratios, size
 
 
 def main():
@@ -123,7 +156,7 @@ def main():
         rows = processes(road, work)
         peaks = {form: peak(road, form, SIZES[-1], work) for form in ("road", "plain")}
         bench = benchmarks(os.path.join(build, "tunabel_bench"), work)
-        song_times, song_ratio, song_size = song(os.path.join(build, "lirvanta3"), work)
+        song_times, song_ratios, song_size = song(os.path.join(build, "lirvanta3"), work)
     load_end = os.getloadavg()
 
     print(f"Run of {datetime.date.today()}, nproc {len(os.sched_getaffinity(0))}, load average "
@@ -184,8 +217,10 @@ def main():
     e = bench["endlessRepeat/iterations:1"]
     print(f"Endless repeat of the song through the fancy player: {e['liveBlocks@100k']:.0f} heap "
           f"blocks alive after 100 000 events, {e['liveBlocks@1M']:.0f} after 1 000 000.")
-    print(f"Song program: lirvanta3 {ms(song_times['lirvanta3'])}, cp of its {song_size} bytes "
-          f"{ms(song_times['cp'])}; ratio {song_ratio:.2f} (median of five rounds of 40 runs).")
+    print(f"Song program: lirvanta3 {ms(song_times['lirvanta3'])}, a static writer of its "
+          f"{song_size} bytes {ms(song_times['writer'])} (ratio {song_ratios['writer']:.2f}), "
+          f"cp of them {ms(song_times['cp'])} (ratio {song_ratios['cp']:.2f}); medians of five "
+          f"rounds of 40 runs.")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times the song program's road against abc2midi and csvmidi on one generated score, beside the
-# plain writer of the same bytes, and the song program against a process that only copies its
-# 2476 bytes; prints the figures and their ratios (bench/compare.py).
+# plain writer of the same bytes, and the song program against a process that only writes its
+# 2476 bytes (and against cp of them); prints the figures and their ratios (bench/compare.py).
 # Usage: bash bench/compare.sh [BUILD_DIR]   (a Release build, by default build-release/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -3,8 +3,8 @@
 // ends it with one line on standard error, the program's name, ": " and the message, and exit
 // code 1.
 
+#include <cstdio>
 #include <exception>
-#include <iostream>
 #include <string_view>
 
 #include "Song/Lirvanta3.hpp"
@@ -35,8 +35,11 @@ int main(int argc, char** argv) {
     Main::main();
     return 0;
   } catch (const std::exception& e) {
-    // Library failures (Support::Failure) and file errors (System::IOError) both land here.
-    std::cerr << programName(argc, argv) << ": " << e.what() << '\n';
+    // Library failures (Support::Failure) and file errors (System::IOError) both land here. C's
+    // stdio rather than iostreams, whose set-up before main is a measurable part of this short
+    // program's run.
+    const std::string_view name = programName(argc, argv);
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), e.what());
     return 1;
   }
 }

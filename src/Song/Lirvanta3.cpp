@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <vector>
 
 #include "Midi/GeneralMidi.hpp"
 #include "Tunabel/Basic/Duration.hpp"
@@ -62,11 +63,16 @@ const Phrase& violinCycle() {
   return value;
 }
 
-// Three cycles at twice the written speed, played by the instrument.
+// Three cycles at twice the written speed, played by the instrument. The cycle's notes are given
+// the instrument once and the three cycles share them, as the written cycles share the written
+// notes; converting the whole voice converted every note of every cycle anew as it was read.
 Tunabel::Music::GeneralMIDI::T voice(Instrument instrument, const Phrase& cycle) {
-  return Music::GeneralMIDI::fromStdMelody(
-      instrument,
-      Music::changeTempo(D::toRatio(D::fraction(2, 1)), Music::line(repeatPhrase(cycle, 3))));
+  std::vector<Tunabel::Music::GeneralMIDI::T> played;
+  played.reserve(3 * cycle.size());
+  for (const Standard::T& note : cycle)
+    played.push_back(Music::GeneralMIDI::fromStdMelody(instrument, note));
+  for (std::size_t i = 0; i < 2 * cycle.size(); ++i) played.push_back(played[i]);
+  return Music::changeTempo(D::toRatio(D::fraction(2, 1)), Music::line(std::move(played)));
 }
 
 }  // namespace

@@ -189,6 +189,27 @@ TEST(Lirvanta3, VoicesHaveTheirNotesRestsInstrumentsAndLength) {
   }
 }
 
+// The voices are built with their instrument already given, and their three cycles share the
+// converted notes: converting while performing made every note of every cycle anew.
+TEST(Lirvanta3, EachVoicesThreeCyclesShareTheirConvertedNotes) {
+  for (const M::GeneralMIDI::T* voice : {&Main::clarinetVoice(), &Main::violinVoice()}) {
+    const auto& control = std::get<L::ControlNode<M::Control, M::Primitive<GmNote>>>(voice->node());
+    const auto* serial =
+        std::get_if<L::SerialNode<M::Control, M::Primitive<GmNote>>>(&control.subtree.node());
+    ASSERT_NE(serial, nullptr);
+    ASSERT_TRUE(serial->children.evaluated());
+    const auto notes = Lazy::toVector(serial->children);
+    ASSERT_EQ(notes.size() % 3, 0u);
+    const std::size_t cycle = notes.size() / 3;
+    using Atom = L::PrimitiveNode<M::Control, M::Primitive<GmNote>>;
+    for (std::size_t i = 0; i < cycle; ++i) {
+      EXPECT_TRUE(std::holds_alternative<Atom>(notes[i].node())) << i;
+      EXPECT_EQ(&notes[i].node(), &notes[i + cycle].node()) << i;
+      EXPECT_EQ(&notes[i].node(), &notes[i + 2 * cycle].node()) << i;
+    }
+  }
+}
+
 TEST(Lirvanta3, TheSongPlaysClarinetAndViolinTogether) {
   const auto& parallel =
       std::get<L::ParallelNode<M::Control, M::Primitive<GmNote>>>(Main::song().node());

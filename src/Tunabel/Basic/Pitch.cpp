@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "Support/Fatal.hpp"
-#include "Text/Lex.hpp"
 #include "Text/Show.hpp"
 
 namespace Tunabel::Basic::Pitch {
@@ -32,37 +31,6 @@ std::string_view name(Class c) {
 // Machine arithmetic: the exact result taken modulo 2^32.
 std::int32_t wrap(std::int64_t n) {
   return static_cast<std::int32_t>(n);
-}
-
-Text::Reading<Class> readName(std::string_view text) {
-  const auto token = Text::identifier(text);
-  if (!token) return std::nullopt;
-  for (std::size_t k = 0; k < names.size(); ++k)
-    if (token->first == names[k]) return std::pair(static_cast<Class>(k), token->second);
-  return std::nullopt;
-}
-
-Text::Reading<Class> readClass(std::string_view text) {
-  return Text::parenthesised(readName, text);
-}
-
-Text::Reading<std::vector<Class>> readClasses(std::string_view text) {
-  return Text::parenthesised([](std::string_view t) { return Text::listOf(readClass, t); }, text);
-}
-
-template <class X>
-std::vector<std::pair<X, std::string_view>> readings(Text::Reading<X> reading) {
-  std::vector<std::pair<X, std::string_view>> result;
-  if (reading) result.push_back(std::move(*reading));
-  return result;
-}
-
-template <class X>
-std::vector<std::pair<X, std::string>> owned(std::vector<std::pair<X, std::string_view>> views) {
-  std::vector<std::pair<X, std::string>> result;
-  result.reserve(views.size());
-  for (auto& [x, rest] : views) result.emplace_back(std::move(x), std::string(rest));
-  return result;
 }
 
 // The classes numbered from, from + step, ... while not past the limit (above it when the step is
@@ -102,36 +70,6 @@ void classFormat(Class c, Text::Sink& sink) {
   const std::string_view spelled = name(c);
   sink.put(spelled.front());
   if (spelled.size() > 1) sink.put(spelled[1] == 's' ? '#' : 'b');
-}
-
-std::vector<std::pair<Class, std::string>> classParse(std::string_view text) {
-  if (text.empty()) return {};
-  // The second character starts after the first as the text facility reads it (an ill-formed byte
-  // is a character of its own); "#" and "b" are one byte.
-  std::size_t second = 0;
-  Text::nextCodePoint(text, second);
-  if (second >= text.size() || (text[second] != '#' && text[second] != 'b'))
-    return readsPrec(0, text);
-  std::string plain(text);
-  plain[second] = text[second] == '#' ? 's' : 'f';
-  return readsPrec(0, plain);
-}
-
-std::vector<std::pair<Class, std::string_view>> readPrec(int, std::string_view text) {
-  return readings(readClass(text));
-}
-
-std::vector<std::pair<std::vector<Class>, std::string_view>> readListPrec(int,
-                                                                          std::string_view text) {
-  return readings(readClasses(text));
-}
-
-std::vector<std::pair<Class, std::string>> readsPrec(int precedence, std::string_view text) {
-  return owned(readPrec(precedence, text));
-}
-
-std::vector<std::pair<std::vector<Class>, std::string>> readList(std::string_view text) {
-  return owned(readListPrec(0, text));
 }
 
 Class succ(Class c) {

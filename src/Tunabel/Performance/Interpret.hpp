@@ -40,8 +40,11 @@ struct Interpreter {
   // A rest marker is before every present event; present events go by the event order.
   static bool before(const Body& a, const Body& b) { return b && (!a || *a < *b); }
 
-  // The time of a written duration: converted, then multiplied by the time of a whole note.
+  // The time of a written duration: converted, then multiplied by the time of a whole note. Once
+  // that time is known the product is taken at once, as it cannot fail then.
   static Lazy::Value<Time> time(const Basic::Duration::T& d, const Ctx& c) {
+    if (c.deferredDur().evaluated())
+      return Time(Number<Time>::fromRational(d.toNumber()) * c.contextDur());
     return Lazy::Value<Time>::delay([d, dur = c.deferredDur()] {
       return Time(Number<Time>::fromRational(d.toNumber()) * dur.force());
     });
@@ -78,10 +81,13 @@ struct Interpreter {
     const auto* cell = events.uncons();
     if (!cell) return EventList::pause<Body>(std::move(length));
     const auto& e = cell->head.force();
-    return EventList::Detail::consBody<Time, Body>(
-        e.delay, e.body, Padded::delay([rest = cell->tail, length = std::move(length)] {
-          return played(rest, length);
-        }));
+    // Most players give one event: its pause follows at once, without a computation to run.
+    Padded rest = cell->tail.knownEmpty()
+                      ? EventList::pause<Body>(std::move(length))
+                      : Padded::delay([rest = cell->tail, length = std::move(length)] {
+                          return played(rest, length);
+                        });
+    return EventList::Detail::consBody<Time, Body>(e.delay, e.body, std::move(rest));
   }
 
   // The children's results, each computed when first read. A known end stays known, so that the
