@@ -79,17 +79,21 @@ const D::T& duration(std::uint8_t eighths) {
   return eighths == 1 ? D::en() : eighths == 2 ? D::qn() : D::dqn();
 }
 
+// The voice as General MIDI music written directly: tones of velocity 1 (the standard attributes'
+// velocity), the song's way of giving each note its instrument once.
 Music::GeneralMIDI::T voice(Instrument instrument, const std::vector<Item>& items,
                             std::int32_t lowest) {
-  std::vector<Standard::T> elements;
+  using Note = Music::Rhythmic::GeneralMidiNote;
+  std::vector<Music::GeneralMIDI::T> elements;
   elements.reserve(items.size());
   for (const Item& item : items)
     elements.push_back(
-        item.rest ? Music::rest<Melody::Note<Standard::NoteAttributes>>(duration(item.eighths))
-                  : Melody::notePrime(classes[item.degree % 7], octave(lowest, item.degree),
-                                      duration(item.eighths), Standard::na()));
-  return Music::GeneralMIDI::fromStdMelody(
-      instrument, Music::changeTempo(Ratio::Rational(2), Music::line(std::move(elements))));
+        item.rest ? Music::rest<Note>(duration(item.eighths))
+                  : Music::atom<Note>(
+                        duration(item.eighths),
+                        Note(1, Music::Rhythmic::Tone(instrument, {octave(lowest, item.degree),
+                                                                   classes[item.degree % 7]}))));
+  return Music::changeTempo(Ratio::Rational(2), Music::line(std::move(elements)));
 }
 
 constexpr std::uint32_t ticksPerEighth = 48;
