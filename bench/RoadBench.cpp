@@ -27,6 +27,7 @@
 #include "Song/Lirvanta3.hpp"
 #include "Tunabel/Interface/MIDI/Render.hpp"
 #include "Tunabel/Music.hpp"
+#include "Tunabel/Performance/Cursor.hpp"
 #include "Tunabel/Performance/Fancy.hpp"
 
 namespace {
@@ -119,15 +120,15 @@ void scoreBuilding(benchmark::State& state) {
   perNote(state, [&] { benchmark::DoNotOptimize(Road::music(in.score)); });
 }
 
+// Read as the file route reads it: through a cursor.
 void stagePerform(benchmark::State& state) {
   const Input& in = input(state.range(0));
+  using Note = Tunabel::Music::Rhythmic::GeneralMidiNote;
+  using Time = NonNegative::T<float>;
   perNote(state, [&] {
-    auto performance = Fancy::floatFromMusic(in.music);
-    while (const auto* cell = performance.uncons()) {
-      benchmark::DoNotOptimize(cell->head.force());
-      auto next = cell->tail;
-      performance = std::move(next);
-    }
+    Tunabel::Performance::Cursor<Time, float, Note> events(
+        &Fancy::map<Time, float, Note>, Fancy::context<Time, float, Note>(), in.music);
+    while (const auto* e = events.next()) benchmark::DoNotOptimize(e);
   });
 }
 

@@ -184,7 +184,7 @@ def main():
 
     print("In the process (tunabel_bench, median of 3; the music is built beforehand):\n")
     print("| notes | road to bytes | road to file | plain to bytes | plain to file "
-          "| road/plain bytes | road/plain file | road time/note | road allocs/note |")
+          "| road/plain bytes | road/plain file | road to file time/note | road to file allocs/note |")
     print("|---|---|---|---|---|---|---|---|---|")
     for n in SIZES:
         b = {name: bench[f"{name}/{n}"] for name in
@@ -193,19 +193,19 @@ def main():
         print(f"| {n} | {ms(t['roadToBytes'])} | {ms(t['roadToFile'])} | {ms(t['plainToBytes'])} "
               f"| {ms(t['plainToFile'])} | {ratio(t['roadToBytes'], t['plainToBytes'])} "
               f"| {ratio(t['roadToFile'], t['plainToFile'])} "
-              f"| {b['roadToBytes']['time/note'] * 1e9:.0f} ns "
-              f"| {b['roadToBytes']['allocs/note']:.1f} |")
-    in_memory = [bench[f"roadToBytes/{n}"]["time/note"] for n in SIZES]
-    print(f"\nRoad to bytes, time per note 1M over 10k: {in_memory[-1] / in_memory[0]:.2f}.")
-    whole = bench["roadToBytes/100000"]["real_time"]
-    print("\nStages at 100 000 notes (share of the road to bytes; building the music is extra):")
+              f"| {b['roadToFile']['time/note'] * 1e9:.0f} ns "
+              f"| {b['roadToFile']['allocs/note']:.1f} |")
+    in_memory = [bench[f"roadToFile/{n}"]["time/note"] for n in SIZES]
+    print(f"\nRoad to file, time per note 1M over 10k: {in_memory[-1] / in_memory[0]:.2f}.")
+    whole = bench["roadToFile/100000"]["real_time"]
+    print("\nStages at 100 000 notes (share of the road to file; building the music is extra):")
     for name, label in (("scoreBuilding", "building the music"), ("stagePerform", "performing"),
                         ("stagePerformAndGroup", "performing and grouping")):
         r = bench[f"{name}/100000"]
         print(f"- {label}: {ms(r['real_time'] / 1000)} ({r['real_time'] / whole:.0%}), "
               f"{r['allocs/note']:.1f} allocations a note")
     grouped = bench["stagePerformAndGroup/100000"]["real_time"]
-    print(f"- tracks and bytes (the rest): {ms((whole - grouped) / 1000)} "
+    print(f"- encoding the tracks and writing the file (the rest): {ms((whole - grouped) / 1000)} "
           f"({(whole - grouped) / whole:.0%})")
 
     n = SIZES[-1]
