@@ -13,9 +13,10 @@
 #include <span>
 #include <vector>
 
-#include "Allocations.hpp"
 #include "Midi/GeneralMidi.hpp"
 #include "Midi/Writer.hpp"
+#include "PerNote.hpp"
+#include "Random/Generator.hpp"
 #include "Tunabel/Basic/Duration.hpp"
 #include "Tunabel/Interface/MIDI/InstrumentMap.hpp"
 #include "Tunabel/Interface/MIDI/Note.hpp"
@@ -31,15 +32,15 @@ namespace GM = Midi::GeneralMidi;
 namespace R = Tunabel::Music::Rhythmic;
 namespace P = Tunabel::Performance;
 using Ratio::Rational;
+using Bench::perNote;
 
 template <class Time>
 using Timed = EventList::Timed<Time, P::Event<Time, float, R::GeneralMidiNote>>;
 
-std::uint64_t splitmix(std::uint64_t& state) {
-  std::uint64_t z = (state += 0x9E3779B97F4A7C15);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-  return z ^ (z >> 31);
+std::uint64_t splitmix(Random::SplitMix64& generator) {
+  const auto [bits, after] = generator.next();
+  generator = after;
+  return bits;
 }
 
 // A clarinet line: eighths to halves, one note in five starting with the one before (a chord),
@@ -49,7 +50,7 @@ std::vector<Timed<Time>> group(std::int64_t notes) {
   const Rational delays[] = {Rational(1, 8), Rational(1, 4), Rational(1, 4), Rational(1, 2)};
   const Rational durations[] = {Rational(1, 8), Rational(1, 4), Rational(3, 8), Rational(1, 2),
                                 Rational(3, 4), 1};
-  std::uint64_t state = 3;
+  Random::SplitMix64 state(3);
   std::vector<Timed<Time>> events;
   events.reserve(static_cast<std::size_t>(notes));
   for (std::int64_t i = 0; i < notes; ++i) {
@@ -97,18 +98,6 @@ const std::vector<Timed<Time>>& input(std::int64_t notes) {
     return events;
   }();
   return events;
-}
-
-template <class Body>
-void perNote(benchmark::State& state, const Body& body) {
-  const std::int64_t notes = state.range(0);
-  const std::int64_t before = Bench::allocations();
-  for (auto _ : state) body();
-  state.counters["time/note"] =
-      benchmark::Counter(static_cast<double>(notes), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
-  state.counters["allocs/note"] = static_cast<double>(Bench::allocations() - before) /
-                                  static_cast<double>(notes * state.iterations());
 }
 
 template <class Time>

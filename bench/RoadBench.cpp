@@ -23,6 +23,7 @@
 #include <string>
 
 #include "Allocations.hpp"
+#include "PerNote.hpp"
 #include "RoadScore.hpp"
 #include "Song/Lirvanta3.hpp"
 #include "Tunabel/Interface/MIDI/Render.hpp"
@@ -33,6 +34,7 @@
 namespace {
 
 namespace Road = Bench::Road;
+using Bench::perNote;
 namespace Render = Tunabel::Interface::MIDI::Render;
 namespace Fancy = Tunabel::Performance::Fancy;
 using Music = Tunabel::Music::GeneralMIDI::T;
@@ -69,19 +71,6 @@ const Input& input(std::int64_t notes) {
 
 std::string temporaryFile() {
   return (std::filesystem::temp_directory_path() / "tunabel_road_bench.mid").string();
-}
-
-// Runs `body` per iteration and reports the time and the allocations per note.
-template <class Body>
-void perNote(benchmark::State& state, const Body& body) {
-  const std::int64_t notes = state.range(0);
-  const std::int64_t before = Bench::allocations();
-  for (auto _ : state) body();
-  state.counters["time/note"] =
-      benchmark::Counter(static_cast<double>(notes), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
-  state.counters["allocs/note"] = static_cast<double>(Bench::allocations() - before) /
-                                  static_cast<double>(notes * state.iterations());
 }
 
 void roadToBytes(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Midi/GeneralMidi.hpp"
+#include "Random/Generator.hpp"
 #include "Tunabel/Basic/Duration.hpp"
 #include "Tunabel/Melody.hpp"
 #include "Tunabel/Melody/Standard.hpp"
@@ -21,14 +22,13 @@ namespace Standard = Tunabel::Melody::Standard;
 using Midi::GeneralMidi::Instrument;
 using Tunabel::Basic::Pitch::Class;
 
-// splitmix64: a fixed sequence, the same on every machine.
-struct Random {
-  std::uint64_t state;
+// SplitMix64 bits drawn in turn: a fixed sequence, the same on every machine.
+struct Bits {
+  ::Random::SplitMix64 generator;
   std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
+    const auto [bits, after] = generator.next();
+    generator = after;
+    return bits;
   }
 };
 
@@ -40,7 +40,7 @@ constexpr std::array<std::int32_t, 6> steps = {-2, -1, -1, 1, 1, 2};
 
 std::vector<Item> walk(std::int64_t notes, std::uint64_t seed, std::int64_t restEvery,
                        std::uint8_t entry) {
-  Random random{seed};
+  Bits random{::Random::SplitMix64(seed)};
   std::vector<Item> items;
   items.reserve(static_cast<std::size_t>(notes + notes / restEvery + 1));
   if (entry > 0 && notes > 0) items.push_back({entry, true, 0});

@@ -24,14 +24,13 @@ namespace P = Tunabel::Performance;
 using Ratio::Rational;
 using Music = M::T<int>;
 
-// splitmix64: the same trees on every machine.
+// SplitMix64 draws: the same trees on every machine.
 struct Dice {
-  std::uint64_t state;
+  Random::SplitMix64 generator;
   std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
+    const auto [bits, after] = generator.next();
+    generator = after;
+    return bits;
   }
   int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
 };
@@ -114,7 +113,7 @@ void expectSameAsList(int seeds, int depth) {
   const auto map = mixedMap<Time, Dyn>();
   const auto& context = P::Fancy::context<Time, Dyn, int>();
   for (int seed = 0; seed < seeds; ++seed) {
-    Dice dice{static_cast<std::uint64_t>(seed)};
+    Dice dice{Random::SplitMix64(static_cast<std::uint64_t>(seed))};
     const Music music = someMusic(dice, depth);
     const auto expected = Lazy::toVector(P::fromMusic(map, context, music));
     const auto actual = drained(P::Cursor<Time, Dyn, int>(map, context, music));
