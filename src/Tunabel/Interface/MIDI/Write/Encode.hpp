@@ -35,7 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -222,14 +222,13 @@ class Rollback {
 };
 
 // `appendTrackChunk` with a smaller limit on the body's size, so that the limit can be tested.
-template <class Time, class Dyn, class PerformanceNote, class Convert>
-void appendTrackChunk(
-    Midi::Writer::Bytes& out, const Convert& convert,
-    std::span<const EventList::Timed<Time, Performance::Event<Time, Dyn, PerformanceNote>>> events,
-    std::uint64_t largestBody) {
+template <class Convert, std::ranges::sized_range Events>
+void appendTrackChunk(Midi::Writer::Bytes& out, const Convert& convert, const Events& events,
+                      std::uint64_t largestBody) {
+  using Time = decltype(std::ranges::range_value_t<Events>::delay);
   Rollback rollback(out);
   // A note is at least eight bytes; growing at least twofold keeps many tracks' growth linear.
-  const std::size_t least = out.size() + 8 * events.size() + 32;
+  const std::size_t least = out.size() + 8 * std::ranges::size(events) + 32;
   if (out.capacity() < least) out.reserve(std::max(least, 2 * out.capacity()));
   TrackEncoder<Time> encoder(out, largestBody);
   for (const auto& [delay, e] : events) {
@@ -243,11 +242,10 @@ void appendTrackChunk(
 }  // namespace Detail
 
 // The track chunk ("MTrk", length, body, End of Track) of the events, `convert` making each MIDI
-// note from (loudness, transposition, note), appended to `out`.
-template <class Time, class Dyn, class PerformanceNote, class Convert>
-void appendTrackChunk(
-    Midi::Writer::Bytes& out, const Convert& convert,
-    std::span<const EventList::Timed<Time, Performance::Event<Time, Dyn, PerformanceNote>>> events) {
+// note from (loudness, transposition, note), appended to `out`. The events are any sized range of
+// `EventList::Timed<Time, Performance::Event<...>>`, read once in order.
+template <class Convert, std::ranges::sized_range Events>
+void appendTrackChunk(Midi::Writer::Bytes& out, const Convert& convert, const Events& events) {
   Detail::appendTrackChunk(out, convert, events, Midi::Writer::largestBody);
 }
 

@@ -11,7 +11,6 @@
 // notes of a track (and their failures) only with it.
 
 #include <memory>
-#include <span>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -166,7 +165,7 @@ void writeRhythmicPerformanceBase(const Build& build, Performed performance,
   Midi::Writer::Bytes chunk;
   for (auto& group : groups) {
     chunk.clear();
-    appendTrackChunk(chunk, convert, std::span(std::as_const(group.events)));
+    appendTrackChunk(chunk, convert, group.events);
     group.events = {};
     sink(chunk);
   }
