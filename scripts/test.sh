@@ -5,10 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 dir=build
-args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# Line tables only (-g1): full debug information made the template-heavy tests compile 60% slower,
+# and failures and sanitizer reports still name files and lines.
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
-  args=(-DCMAKE_BUILD_TYPE=Debug -DTUNABEL_SANITIZE=ON -DTUNABEL_BENCH=OFF)
+  args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTUNABEL_SANITIZE=ON -DTUNABEL_BENCH=OFF)
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 fi
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
