@@ -97,6 +97,10 @@ class List {
   const T& head() const { return uncons()->head.force(); }  // precondition: not empty
   List tail() const { return uncons()->tail; }              // precondition: not empty
   bool evaluated() const { return node_->evaluated(); }
+  // Whether both are copies of one list (one node; every empty list is the same): lists never
+  // change, so one node always holds the same elements. Non-empty lists made apart are not the
+  // same, whatever they hold.
+  bool sameAs(const List& other) const { return node_ == other.node_; }
   // Whether the list is known to be empty, without computing anything.
   bool knownEmpty() const { return node_->state == State::Empty; }
 

@@ -3,13 +3,19 @@
 // (delta ticks, event) pairs. Tracks and their events are lazy lists, so a file can be written
 // while its tracks are still being computed (Midi/Writer.hpp). A track never holds an End of Track
 // event: the writer appends it once, after the last event.
+//
+// A file may also carry its tracks' chunks, encoded by whoever built the tracks straight from what
+// they were built of (`Encoded`), so that writing needs neither the pairs nor their allocations.
+// They are no part of the value, only a faster way to its bytes.
 
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "Lazy/List.hpp"
 #include "Lazy/Show.hpp"
@@ -76,10 +82,32 @@ using Delta = Ratio::Integer;
 
 using Track = Lazy::List<std::pair<Delta, Event>>;
 
+// The chunks ("MTrk", length, body with End of Track) of one list of tracks, each with the bytes
+// and the failures of writing its track. They stand only for the list they were made for: a file
+// whose `tracks` was replaced is written from its tracks. The list is held here, so that its node
+// is never reused for another list while this lives. The format and the division do not enter the
+// chunks.
+class Encoded {
+ public:
+  explicit Encoded(Lazy::List<Track> tracks) : tracks_(std::move(tracks)) {}
+  Encoded(const Encoded&) = delete;
+  Encoded& operator=(const Encoded&) = delete;
+  virtual ~Encoded() = default;
+
+  bool encodes(const Lazy::List<Track>& tracks) const { return tracks_.sameAs(tracks); }
+  // Appends the chunk of the track at `index` to `out`, which is unchanged when that fails.
+  virtual void appendChunk(std::vector<std::uint8_t>& out, std::size_t index) const = 0;
+
+ private:
+  Lazy::List<Track> tracks_;
+};
+
 struct T {
   Format format;
   Division division;
   Lazy::List<Track> tracks;
+  // The chunks of `tracks` when their builder made them; used only while `encodes(tracks)`.
+  std::shared_ptr<const Encoded> encoded = nullptr;
 };
 
 }  // namespace Midi::File

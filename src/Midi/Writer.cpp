@@ -181,7 +181,18 @@ Bytes trackChunk(File::Track track) {
 }
 
 void write(File::T file, const Sink& sink) {
-  sink(header(file.format, Lazy::length(file.tracks), file.division));
+  const std::size_t trackCount = Lazy::length(file.tracks);
+  sink(header(file.format, trackCount, file.division));
+  if (file.encoded && file.encoded->encodes(file.tracks)) {
+    Bytes chunk;  // one buffer for all chunks
+    for (std::size_t index = 0; index < trackCount; ++index) {
+      chunk.clear();
+      file.encoded->appendChunk(chunk, index);
+      sink(chunk);
+    }
+    return;
+  }
+  file.encoded.reset();  // the chunks of other tracks: what only they held can go
   Lazy::List<File::Track> rest = std::move(file.tracks);
   while (!rest.isEmpty()) {
     File::Track track = rest.head();

@@ -39,7 +39,8 @@ using Sink = std::function<void(std::span<const std::uint8_t>)>;
 
 // Hands the header to `sink` once the track list's length is known, then every track chunk as
 // soon as its body is complete. A failure while a track is computed leaves the chunks before it
-// written. Pass the file by moving it in, so that events already written can be released.
+// written. Pass the file by moving it in, so that events already written can be released. The
+// chunks the file carries for its tracks (`File::Encoded`) are used in place of the tracks.
 void write(File::T file, const Sink& sink);
 
 // The whole file in memory.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "Midi/File.hpp"
 #include "Midi/Message.hpp"
 #include "Midi/Readers.hpp"
+#include "Support/Fatal.hpp"
 #include "Testing/Failure.hpp"
 #include "Testing/Poisoned.hpp"
 
@@ -211,6 +213,70 @@ TEST(MidiWriter, WritesChunkByChunk) {
   EXPECT_EQ(chunks[0], (Bytes{0x4D, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 1, 0, 2, 0, 0x60}));
   EXPECT_EQ(chunks[1], (Bytes{0x4D, 0x54, 0x72, 0x6B, 0, 0, 0, 11, 0x00, 0xFF, 0x51, 0x03, 0x07,
                               0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00}));
+}
+
+// Chunks a track builder made for its tracks: two marker bytes each, the one at `failAt` failing.
+class Marked final : public F::Encoded {
+ public:
+  Marked(Lazy::List<F::Track> tracks, std::size_t failAt)
+      : Encoded(std::move(tracks)), failAt_(failAt) {}
+  void appendChunk(Bytes& out, std::size_t index) const override {
+    if (index == failAt_) Support::fatal("chunk " + std::to_string(index));
+    out.insert(out.end(), {0xEE, static_cast<std::uint8_t>(index)});
+  }
+
+ private:
+  std::size_t failAt_;
+};
+
+std::vector<Bytes> chunksOf(F::T file, std::string& failure) {
+  std::vector<Bytes> chunks;
+  failure = failureOf([&] {
+    W::write(std::move(file), [&](std::span<const std::uint8_t> chunk) {
+      chunks.emplace_back(chunk.begin(), chunk.end());
+    });
+  });
+  return chunks;
+}
+
+// A file's chunks stand in for the very list they were made for, never for tracks put in its
+// place, however equal; the header always comes from the file's own fields.
+TEST(MidiWriter, WritesTheCarriedChunksOfItsOwnTracksOnly) {
+  const F::T plain = parallelFile({track({tempo(0)}), track({tempo(0), on(0, 0, 60)})});
+  F::T file = plain;
+  file.encoded = std::make_shared<const Marked>(file.tracks, 2);
+  const Bytes header = W::header(F::Format::Parallel, 2, F::TicksPerQuarter(96));
+  std::string failure;
+  EXPECT_EQ(chunksOf(file, failure), (std::vector<Bytes>{header, {0xEE, 0}, {0xEE, 1}}));
+  EXPECT_EQ(failure, "no failure");
+
+  F::T serial = file;
+  serial.format = F::Format::Serial;
+  serial.division = F::Smpte{F::FrameRate::Fps25, F::TicksPerFrame(40)};
+  EXPECT_EQ(
+      chunksOf(serial, failure),
+      (std::vector<Bytes>{W::header(serial.format, 2, serial.division), {0xEE, 0}, {0xEE, 1}}));
+
+  F::T copied = file;
+  copied.tracks = Lazy::append(file.tracks, Lazy::List<F::Track>());
+  EXPECT_EQ(W::toBytes(copied), W::toBytes(plain));
+  F::T shorter = file;
+  shorter.tracks = file.tracks.tail();
+  EXPECT_EQ(W::toBytes(shorter), W::toBytes(parallelFile({track({tempo(0), on(0, 0, 60)})})));
+  F::T none = file;
+  none.tracks = {};
+  EXPECT_EQ(W::toBytes(none), W::toBytes(parallelFile({})));
+}
+
+// A failing chunk stops the writing as its track would: the chunks before it are handed on.
+TEST(MidiWriter, AFailingCarriedChunkLeavesTheChunksBeforeItWritten) {
+  F::T file = parallelFile({track({tempo(0)}), track({tempo(0)}), track({tempo(0)})});
+  file.encoded = std::make_shared<const Marked>(file.tracks, 1);
+  std::string failure;
+  EXPECT_EQ(
+      chunksOf(file, failure),
+      (std::vector<Bytes>{W::header(F::Format::Parallel, 3, F::TicksPerQuarter(96)), {0xEE, 0}}));
+  EXPECT_EQ(failure, "chunk 1");
 }
 
 // Two independent readers see the notes, programs and times that were written.

@@ -11,10 +11,13 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "Lazy/List.hpp"
 #include "Midi/Readers.hpp"
 #include "Midi/Writer.hpp"
 #include "Testing/Failure.hpp"
@@ -91,6 +94,23 @@ M::GeneralMIDI::T someMusic(std::uint64_t& state, int depth) {
   }
 }
 
+// The same file with its tracks in a list of their own: written, it is the lazy tracks' bytes.
+Midi::File::T lazily(Midi::File::T file) {
+  file.tracks = Lazy::append(file.tracks, Lazy::List<Midi::File::Track>());
+  return file;
+}
+
+// The bytes handed to the sink before the writing ended, and how it ended.
+std::pair<Midi::Writer::Bytes, std::string> writeUntilFailure(Midi::File::T file) {
+  Midi::Writer::Bytes written;
+  const std::string failure = Testing::failureOf([&] {
+    Midi::Writer::write(std::move(file), [&](std::span<const std::uint8_t> b) {
+      written.insert(written.end(), b.begin(), b.end());
+    });
+  });
+  return {std::move(written), failure};
+}
+
 TEST(Renderers, TracksChannelsAndTables) {
   const MR::Reading gm = MR::read(Midi::Writer::toBytes(Render::generalMidi(clarinetAndSnare())));
   EXPECT_EQ(gm.format, 1);
@@ -118,6 +138,32 @@ TEST(Renderers, TracksChannelsAndTables) {
   ASSERT_EQ(deflt.tracks.size(), 2u);
   EXPECT_EQ(MR::summarise(deflt.tracks[0]).programChanges, (Pairs{{7, 41}}));
   EXPECT_EQ(MR::summarise(deflt.tracks[1]).programChanges, (Pairs{{9, 0}}));
+}
+
+// The one-track-per-instrument files carry their tracks' chunks, encoded straight from the groups:
+// written, they are the lazy tracks' bytes, and they fail where those fail, with the same message
+// and the same tracks before it handed on. Flute alone is in both default tables, so `midi` and
+// `generalMidiDeflt` fail at some track of most pieces.
+TEST(Renderers, CarryTheBytesOfTheirLazyTracks) {
+  const std::function<Midi::File::T(M::GeneralMIDI::T)> renders[] = {
+      &Render::generalMidi, &Render::midi, &Render::generalMidiDeflt};
+  std::uint64_t state = 5;
+  int succeeded = 0, failedAfterATrack = 0;
+  for (int round = 0; round < 100; ++round) {
+    const M::GeneralMIDI::T music = someMusic(state, 5);
+    for (std::size_t r = 0; r < std::size(renders); ++r) {
+      const Midi::File::T file = renders[r](music);
+      ASSERT_TRUE(file.encoded && file.encoded->encodes(file.tracks));
+      const auto encoded = writeUntilFailure(file);
+      ASSERT_EQ(encoded, writeUntilFailure(lazily(file))) << "round " << round << ", render " << r;
+      if (encoded.second == "no failure")
+        ++succeeded;
+      else if (encoded.first.size() > 14)  // more than the header
+        ++failedAfterATrack;
+    }
+  }
+  EXPECT_GT(succeeded, 10);
+  EXPECT_GT(failedAfterATrack, 10);
 }
 
 TEST(Renderers, WhatTheDefaultTablesDoNotKnowFailsWhenWritten) {
@@ -169,9 +215,8 @@ TEST_F(Files, HoldTheBytesOfTheLazyRoute) {
   for (int round = 0; round < 150; ++round) {
     const M::GeneralMIDI::T music = someMusic(state, 6);
     Render::fileFromGeneralMIDIMusic(path_, music);
-    ASSERT_EQ(contents(path_),
-              Midi::Writer::toBytes(W::fromGMPerformanceAuto(
-                  Tunabel::Performance::Fancy::floatFromMusic(music))))
+    ASSERT_EQ(contents(path_), Midi::Writer::toBytes(lazily(W::fromGMPerformanceAuto(
+                                   Tunabel::Performance::Fancy::floatFromMusic(music)))))
         << "round " << round;
   }
 }

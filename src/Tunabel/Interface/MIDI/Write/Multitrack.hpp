@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -130,27 +131,51 @@ auto grouped(const Build& build, Performed performance) {
   return std::pair(std::move(groups), std::move(convert));
 }
 
+// The chunks of the groups' tracks, each encoded from its group when it is written and not kept:
+// the file holds the events anyway, and the bytes would only add to them.
+template <class Events, class Convert>
+class EncodedGroups final : public Midi::File::Encoded {
+ public:
+  EncodedGroups(Lazy::List<Midi::File::Track> tracks,
+                std::vector<std::shared_ptr<const Events>> groups, Convert convert)
+      : Encoded(std::move(tracks)), groups_(std::move(groups)), convert_(std::move(convert)) {}
+
+  void appendChunk(Midi::Writer::Bytes& out, std::size_t index) const override {
+    Write::appendTrackChunk(out, convert_, *groups_[index]);
+  }
+
+ private:
+  std::vector<std::shared_ptr<const Events>> groups_;
+  Convert convert_;
+};
+
 }  // namespace Detail
 
 // The file of one track per group; `build` makes the note converter (loudness, transposition,
 // rhythmic note) -> MIDI note from the list of instruments in group order (drums left out), once.
-// The performance is a lazy list or a `Performance::Cursor`.
+// The performance is a lazy list or a `Performance::Cursor`. Each group's events are held once,
+// by its lazy track and by the file's chunks (Write/Encode.hpp), which have its bytes and failures.
 template <class Build, class Performed>
 Midi::File::T fromRhythmicPerformanceBase(const Build& build, Performed performance) {
   auto [groups, convert] = Detail::grouped(build, std::move(performance));
-  using Timed = typename decltype(groups.front().events)::value_type;
-  using Events = Lazy::List<Timed>;
+  using Events = decltype(groups.front().events);
+  using Timed = std::ranges::range_value_t<Events>;
+  std::vector<std::shared_ptr<const Events>> shared;
+  shared.reserve(groups.size());
+  for (auto& g : groups) shared.push_back(std::make_shared<const Events>(std::move(g.events)));
   Lazy::List<Midi::File::Track> tracks;
-  for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
-    auto events = std::make_shared<const std::vector<Timed>>(std::move(g->events));
+  for (auto group = shared.rbegin(); group != shared.rend(); ++group) {
     tracks = Lazy::List<Midi::File::Track>::cons(
-        Lazy::Value<Midi::File::Track>::delay([events, convert = convert] {
-          return trackFromPfBE(
-              Performance::BackEnd::fromPerformance(convert, Events::fromRange(*events)));
+        Lazy::Value<Midi::File::Track>::delay([events = *group, convert = convert] {
+          return trackFromPfBE(Performance::BackEnd::fromPerformance(
+              convert, Lazy::List<Timed>::fromRange(*events)));
         }),
         std::move(tracks));
   }
-  return {Midi::File::Format::Parallel, Midi::File::TicksPerQuarter(96), std::move(tracks)};
+  auto encoded = std::make_shared<const Detail::EncodedGroups<Events, decltype(convert)>>(
+      tracks, std::move(shared), std::move(convert));
+  return {Midi::File::Format::Parallel, Midi::File::TicksPerQuarter(96), std::move(tracks),
+          std::move(encoded)};
 }
 
 // What `Midi::Writer::write` hands to `sink` for `fromRhythmicPerformanceBase(build,
