@@ -25,9 +25,16 @@ std::int32_t roundHalfEven(const Ratio::Rational& y) {
   return n;
 }
 
+// The usual velocity, 1, is exact in every loudness type and skips the general conversion.
+template <class Loudness>
+Loudness velocityAs(const Ratio::Rational& velocity) {
+  if (velocity == Ratio::Rational(1)) return Loudness(1);
+  return Ratio::fromRational<Loudness>(velocity);
+}
+
 template <class Loudness>
 Velocity velocityIn(const Loudness& loudness, const Ratio::Rational& velocity) {
-  const Loudness x = (loudness * Ratio::fromRational<Loudness>(velocity)) * Loudness(64);
+  const Loudness x = (loudness * velocityAs<Loudness>(velocity)) * Loudness(64);
   // Written so that NaN takes the first branch.
   if (!(x >= Loudness(0))) return Midi::Message::toVelocity(0);
   if (x > Loudness(127)) return Midi::Message::toVelocity(127);
