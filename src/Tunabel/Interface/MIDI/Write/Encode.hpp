@@ -199,8 +199,7 @@ class TrackEncoder {
     } else {
       pass({delay, on, waiting_.size()});
     }
-    if (placed_) std::erase_if(waiting_, [](const WaitingOff<Time>& w) { return w.placed; });
-    placed_ = false;
+    if (placed_) dropPlaced();
     waiting_.push_back(
         {duration, ShortMessage::noteOff(channel, key, Note::velocityOff(note)), false});
   }
@@ -224,6 +223,19 @@ class TrackEncoder {
     Note::channel(note);
     Note::program(note);
     Note::toMIDIEvents(note);
+  }
+
+  // Compacts the chain with no branch per off: which offs were placed follows the times, which no
+  // branch predictor foresees.
+  void dropPlaced() {
+    std::size_t kept = 0;
+    for (WaitingOff<Time>& w : waiting_) {
+      const bool placed = w.placed;
+      waiting_[kept] = std::move(w);
+      kept += placed ? 0 : 1;
+    }
+    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(kept), waiting_.end());
+    placed_ = false;
   }
 
   // Room for `messages` more messages with their deltas, at least doubling the buffer if it must
