@@ -1,20 +1,20 @@
 #include "Tunabel/Interface/MIDI/Note.hpp"
 
-#include <cmath>
 #include <concepts>
+#include <cstdint>
+#include <limits>
 
 namespace Tunabel::Interface::MIDI::Note {
 
 namespace {
 
-// y in 0..127 rounded to the nearest integer, a tie to the even one. y - floor(y) is exact here.
+// y in 0..127 rounded to the nearest integer, a tie to the even one: added to 2^(digits - 1), y
+// keeps no fraction, and the sum rounds as the default rounding mode does, to nearest with ties to
+// even (the power being even); taking the power away again is exact.
 template <std::floating_point F>
 std::int32_t roundHalfEven(F y) {
-  const F below = std::floor(y);
-  const F fraction = y - below;
-  auto n = static_cast<std::int32_t>(below);
-  if (fraction > F(0.5) || (fraction == F(0.5) && n % 2 != 0)) ++n;
-  return n;
+  constexpr F shift = F(std::uint64_t{1} << (std::numeric_limits<F>::digits - 1));
+  return static_cast<std::int32_t>((y + shift) - shift);
 }
 
 std::int32_t roundHalfEven(const Ratio::Rational& y) {
