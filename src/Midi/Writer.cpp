@@ -11,7 +11,7 @@ namespace Midi::Writer {
 namespace {
 
 constexpr std::size_t largestTrackCount = 0xFFFF;
-constexpr std::array<std::uint8_t, 4> endOfTrack = {0x00, 0xFF, 0x2F, 0x00};
+constexpr std::array<std::uint8_t, Detail::endOfTrackSize> endOfTrack = {0x00, 0xFF, 0x2F, 0x00};
 
 void appendBigEndian(Bytes& out, std::uint32_t value, int bytes) {
   for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
@@ -40,11 +40,11 @@ struct ChannelMessage {
   void operator()(const Message::Mode& mode) const { std::visit(*this, mode); }
 
   void operator()(const Message::NoteOff& m) const {
-    status(0x80);
+    status(noteOffStatus);
     data(m.pitch.value(), m.velocity.value());
   }
   void operator()(const Message::NoteOn& m) const {
-    status(0x90);
+    status(noteOnStatus);
     data(m.pitch.value(), m.velocity.value());
   }
   void operator()(const Message::PolyAftertouch& m) const {
@@ -56,7 +56,7 @@ struct ChannelMessage {
     data(m.controller.value(), m.value.value());
   }
   void operator()(const Message::ProgramChange& m) const {
-    status(0xC0);
+    status(programChangeStatus);
     data(m.program.value());
   }
   void operator()(const Message::ChannelAftertouch& m) const {
@@ -112,10 +112,8 @@ std::uint32_t checkedTicks(const File::Delta& delta) {
 }
 
 void appendTicks(Bytes& out, std::uint32_t ticks) {
-  int shift = 21;
-  while (shift > 0 && (ticks >> shift) == 0) shift -= 7;
-  for (; shift > 0; shift -= 7) out.push_back(static_cast<std::uint8_t>(0x80 | (ticks >> shift)));
-  out.push_back(static_cast<std::uint8_t>(ticks & 0x7F));
+  std::array<std::uint8_t, longestTicks> bytes;
+  out.insert(out.end(), bytes.data(), putTicks(bytes.data(), ticks));
 }
 
 void appendDelta(Bytes& out, const File::Delta& delta) {
@@ -135,10 +133,9 @@ std::size_t beginTrackChunk(Bytes& out) {
   return out.size();
 }
 
-void checkTrackBody(const Bytes& out, std::size_t bodyStart, std::uint64_t largestBody) {
-  if (out.size() - bodyStart + endOfTrack.size() > largestBody)
-    Support::fatal("Midi.Writer: a track body longer than " + std::to_string(largestBody) +
-                   " bytes does not fit its length field");
+void Detail::bodyTooLong(std::uint64_t largestBody) {
+  Support::fatal("Midi.Writer: a track body longer than " + std::to_string(largestBody) +
+                 " bytes does not fit its length field");
 }
 
 void endTrackChunk(Bytes& out, std::size_t bodyStart) {
@@ -170,7 +167,7 @@ Bytes Detail::trackChunk(File::Track track, std::uint64_t largestBody) {
   for (File::Track::iterator event(std::move(track)); event != std::default_sentinel; ++event) {
     appendDelta(out, event->first);
     appendEvent(out, event->second);
-    checkTrackBody(out, start, largestBody);
+    checkTrackBody(out.size() - start, largestBody);
   }
   endTrackChunk(out, start);
   return out;

@@ -10,13 +10,15 @@
 //     real note-off; Set Tempo as FF 51 03 and three bytes big-endian.
 // A chunk's length comes before its body, so each track is encoded into a compact byte buffer
 // before it is handed on; only one track is held at a time. Encoders that make a track chunk
-// without a `File::Track` value build it from the same pieces (`beginTrackChunk`, `appendTicks`,
-// `appendMessage`, `checkTrackBody`, `endTrackChunk`), so every byte has one source.
+// without a `File::Track` value build it from the same pieces (`beginTrackChunk`, `appendTicks` or
+// `putTicks`, `appendMessage` or the status bytes of notes' messages, `checkTrackBody`,
+// `endTrackChunk`), so every byte has one source.
 //
 // Whatever a file cannot hold stops the program with a message of the form "Midi.Writer: ...",
 // never a wrapped field: a delta below 0 or above 0x0FFFFFFF ticks, a track body of 2^32 bytes or
 // more, more than 65535 tracks, or a single-track file without exactly one track.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -28,6 +30,11 @@
 namespace Midi::Writer {
 
 using Bytes = std::vector<std::uint8_t>;
+
+namespace Detail {
+inline constexpr std::uint64_t endOfTrackSize = 4;
+[[noreturn]] void bodyTooLong(std::uint64_t largestBody);
+}  // namespace Detail
 
 // Four bytes of seven bits.
 inline constexpr std::uint32_t largestDelta = 0x0FFFFFFF;
@@ -56,13 +63,31 @@ void appendEvent(Bytes& out, const File::Event& event);
 // The pieces of a track chunk.
 // The delta as ticks a file can hold; a negative or too large one fails with its exact value.
 std::uint32_t checkedTicks(const File::Delta& delta);
-// Ticks of at most `largestDelta` as a variable-length quantity.
+// The most bytes that the ticks of a delta and that a channel message take.
+inline constexpr std::size_t longestTicks = 4;
+inline constexpr std::size_t longestMessage = 3;
+// Ticks of at most `largestDelta` as a variable-length quantity, written at `at`, which has room
+// for `longestTicks` bytes; returns the end of what was written.
+inline std::uint8_t* putTicks(std::uint8_t* at, std::uint32_t ticks) {
+  int shift = 21;
+  while (shift > 0 && (ticks >> shift) == 0) shift -= 7;
+  for (; shift > 0; shift -= 7) *at++ = static_cast<std::uint8_t>(0x80 | (ticks >> shift));
+  *at++ = static_cast<std::uint8_t>(ticks & 0x7F);
+  return at;
+}
+// `putTicks` at the end of `out`.
 void appendTicks(Bytes& out, std::uint32_t ticks);
+// The status bytes of the messages of notes, before the channel is added, for encoders that keep
+// messages as their bytes.
+inline constexpr std::uint8_t noteOffStatus = 0x80, noteOnStatus = 0x90, programChangeStatus = 0xC0;
 void appendMessage(Bytes& out, const Message::T& message);
 // Appends "MTrk" and room for the length; returns where the body starts.
 std::size_t beginTrackChunk(Bytes& out);
-// Fails when the body from `bodyStart` on, with End of Track, would be longer than `largestBody`.
-void checkTrackBody(const Bytes& out, std::size_t bodyStart, std::uint64_t largestBody);
+// Fails when a body of `size` bytes so far, with End of Track, would be longer than `largestBody`.
+inline void checkTrackBody(std::uint64_t size, std::uint64_t largestBody) {
+  if (size + Detail::endOfTrackSize > largestBody) [[unlikely]]
+    Detail::bodyTooLong(largestBody);
+}
 // Appends End of Track and fills in the length of the body from `bodyStart` on.
 void endTrackChunk(Bytes& out, std::size_t bodyStart);
 

@@ -38,6 +38,9 @@ class Fallible {
     return std::get<0>(state_);
   }
 
+  // Whether `get` gives a value rather than throwing.
+  bool holdsValue() const { return state_.index() == 0; }
+
   // Compares the values, so a kept failure is thrown by the comparison.
   friend bool operator==(const Fallible& a, const Fallible& b) { return a.get() == b.get(); }
 

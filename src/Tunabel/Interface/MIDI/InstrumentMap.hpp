@@ -10,8 +10,9 @@
 // - `ChannelAssignment`: instrument -> channel, the program following from the instrument;
 // - `ChannelProgramPitchAssignment`: drum -> (channel, program, key).
 
+#include <array>
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -100,31 +101,63 @@ Key reverseLookup(const Table<Key, Value>& table, const std::type_identity_t<Val
   Support::fatal("InstrumentMap.reverseLookup: channel+program not found");
 }
 
+// The channel of each instrument that was given one; asking for any other fails with "More
+// instruments than channels". Copies share the table.
 template <class Instrument>
-using ChannelMap = std::function<Channel(const Instrument&)>;
+class ChannelMap {
+ public:
+  explicit ChannelMap(std::map<Instrument, Channel> channels)
+      : channels_(std::make_shared<const std::map<Instrument, Channel>>(std::move(channels))) {}
+
+  Channel operator()(const Instrument& instrument) const {
+    const auto found = channels_->find(instrument);
+    if (found == channels_->end()) Support::fatal("More instruments than channels");
+    return found->second;
+  }
+
+ private:
+  std::shared_ptr<const std::map<Instrument, Channel>> channels_;
+};
+
+// General MIDI instruments are found by their program number, as every note asks.
+template <>
+class ChannelMap<Midi::GeneralMidi::Instrument> {
+ public:
+  explicit ChannelMap(const std::map<Midi::GeneralMidi::Instrument, Channel>& channels) {
+    channels_.fill(none);
+    for (const auto& [instrument, channel] : channels)
+      channels_[static_cast<std::size_t>(Midi::GeneralMidi::program(instrument))] =
+          static_cast<std::int8_t>(channel.value());
+  }
+
+  Channel operator()(Midi::GeneralMidi::Instrument instrument) const {
+    const auto program = static_cast<std::size_t>(Midi::GeneralMidi::program(instrument));
+    if (program >= channels_.size() || channels_[program] == none)
+      Support::fatal("More instruments than channels");
+    return Midi::Message::toChannel(channels_[program]);
+  }
+
+ private:
+  static constexpr std::int8_t none = -1;
+  std::array<std::int8_t, Midi::GeneralMidi::instrumentCount()> channels_;
+};
 
 // The melodic channels in order for the first fifteen instruments; an instrument listed twice
-// keeps the channel of its last place among them. The map is built here, once; asking it for an
-// instrument without a channel fails with "More instruments than channels". Reads no instrument
-// after the fifteenth.
+// keeps the channel of its last place among them. The map is built here, once. Reads no
+// instrument after the fifteenth.
 template <std::ranges::input_range Instruments>
 ChannelMap<std::ranges::range_value_t<Instruments>> fromInstruments(
     const Instruments& instruments) {
   using Instrument = std::ranges::range_value_t<Instruments>;
-  auto channels = std::make_shared<std::map<Instrument, Channel>>();
+  std::map<Instrument, Channel> channels;
   auto it = std::ranges::begin(instruments);
   const auto end = std::ranges::end(instruments);
   for (auto channel = melodicChannels().begin(); it != end && channel != melodicChannels().end();) {
-    channels->insert_or_assign(*it, *channel);
+    channels.insert_or_assign(*it, *channel);
     // After the last channel the next instrument is not even read.
     if (++channel != melodicChannels().end()) ++it;
   }
-  return [channels = std::shared_ptr<const std::map<Instrument, Channel>>(std::move(channels))](
-             const Instrument& instrument) {
-    const auto found = channels->find(instrument);
-    if (found == channels->end()) Support::fatal("More instruments than channels");
-    return found->second;
-  };
+  return ChannelMap<Instrument>(std::move(channels));
 }
 
 // One (channel, program) per name, in order, made on demand:

@@ -1,20 +1,20 @@
 #include "Tunabel/Interface/MIDI/Note.hpp"
 
-#include <cmath>
 #include <concepts>
+#include <cstdint>
+#include <limits>
 
 namespace Tunabel::Interface::MIDI::Note {
 
 namespace {
 
-// y in 0..127 rounded to the nearest integer, a tie to the even one. y - floor(y) is exact here.
+// y in 0..127 rounded to the nearest integer, a tie to the even one: added to 2^(digits - 1), y
+// keeps no fraction, and the sum rounds as the default rounding mode does, to nearest with ties to
+// even (the power being even); taking the power away again is exact.
 template <std::floating_point F>
 std::int32_t roundHalfEven(F y) {
-  const F below = std::floor(y);
-  const F fraction = y - below;
-  auto n = static_cast<std::int32_t>(below);
-  if (fraction > F(0.5) || (fraction == F(0.5) && n % 2 != 0)) ++n;
-  return n;
+  constexpr F shift = F(std::uint64_t{1} << (std::numeric_limits<F>::digits - 1));
+  return static_cast<std::int32_t>((y + shift) - shift);
 }
 
 std::int32_t roundHalfEven(const Ratio::Rational& y) {
@@ -25,9 +25,16 @@ std::int32_t roundHalfEven(const Ratio::Rational& y) {
   return n;
 }
 
+// The usual velocity, 1, is exact in every loudness type and skips the general conversion.
+template <class Loudness>
+Loudness velocityAs(const Ratio::Rational& velocity) {
+  if (velocity == Ratio::Rational(1)) return Loudness(1);
+  return Ratio::fromRational<Loudness>(velocity);
+}
+
 template <class Loudness>
 Velocity velocityIn(const Loudness& loudness, const Ratio::Rational& velocity) {
-  const Loudness x = (loudness * Ratio::fromRational<Loudness>(velocity)) * Loudness(64);
+  const Loudness x = (loudness * velocityAs<Loudness>(velocity)) * Loudness(64);
   // Written so that NaN takes the first branch.
   if (!(x >= Loudness(0))) return Midi::Message::toVelocity(0);
   if (x > Loudness(127)) return Midi::Message::toVelocity(127);

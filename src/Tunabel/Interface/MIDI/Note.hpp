@@ -64,6 +64,12 @@ inline Pitch pitch(const T& note) {
   return note.pitch_.get();
 }
 
+// Whether every field reads without failing.
+inline bool readable(const T& note) {
+  return note.velocityOn_.holdsValue() && note.velocityOff_.holdsValue() &&
+         note.channel_.holdsValue() && note.program_.holdsValue() && note.pitch_.holdsValue();
+}
+
 // The key of a pitch: its absolute number plus the transposition plus 48, so (1, C) is 60. The sum
 // is exact however large octave and transposition are; a key outside 0 to 127 fails with
 // "Pitch: value <key> outside range (Pitch {fromPitch = 0},Pitch {fromPitch = 127})".

@@ -18,6 +18,8 @@
 // A message past the oldest off is quantised as `Detail::quantise` does (192 ticks per time unit,
 // the remainder carried, starting at one half) and encoded by the writer's own pieces. So every
 // comparison, subtraction and rounding is the lazy route's, in the time type and in its order.
+// Messages wait and pass as their bytes in one word, which orders as the messages do, and are
+// written through a pointer into room made ahead for each event.
 //
 // The failures are the lazy route's, met in its order: an event's note is converted and its fields
 // read (channel, program, then `Note::toMIDIEvents`) when the event is reached, after every message
@@ -78,7 +80,7 @@ struct WholeTicks {
 };
 
 template <std::floating_point F>
-WholeTicks<F> wholeFileTicks(F x) {
+WholeTicks<F> anyWholeFileTicks(F x) {
   if (!std::isfinite(x)) Support::fatal("Write.trackFromPfBE: time is not finite");
   const F whole = std::floor(x);
   // Compared in double, which holds every count up to the largest (a float rounds it up to 2^28).
@@ -86,6 +88,17 @@ WholeTicks<F> wholeFileTicks(F x) {
   if (ticks >= 0 && ticks <= Midi::Writer::largestDelta)
     return {static_cast<std::uint32_t>(ticks), whole};
   return {Midi::Writer::checkedTicks(Midi::File::Delta(ticks)), whole};
+}
+
+template <std::floating_point F>
+WholeTicks<F> wholeFileTicks(F x) {
+  // A positive time below the largest count truncates to its floor, which the count holds exactly
+  // (zero keeps its sign through floor, so it takes the general way).
+  if (x > F(0) && x < F(Midi::Writer::largestDelta)) [[likely]] {
+    const auto ticks = static_cast<std::int32_t>(x);
+    return {static_cast<std::uint32_t>(ticks), static_cast<F>(ticks)};
+  }
+  return anyWholeFileTicks(x);
 }
 
 inline WholeTicks<Ratio::Rational> wholeFileTicks(const Ratio::Rational& x) {
@@ -96,11 +109,51 @@ inline WholeTicks<Ratio::Rational> wholeFileTicks(const Ratio::Rational& x) {
   return {Midi::Writer::checkedTicks(whole.numerator()), std::move(whole)};
 }
 
+// A note-off, note-on or program change as its bytes in one word: channel << 24 | status << 16 |
+// data bytes, a program change's second one zero. The words order as `Midi::Message::precedes`
+// orders these messages: by channel, then by kind (the status bytes rise in the kinds' order),
+// then by the fields in order. Held so, a waiting message is copied and compared as an integer.
+class ShortMessage {
+ public:
+  static ShortMessage noteOff(Midi::Message::Channel channel, Midi::Message::Pitch key,
+                              Midi::Message::Velocity velocity) {
+    return {channel, Midi::Writer::noteOffStatus, key.value(), velocity.value()};
+  }
+  static ShortMessage noteOn(Midi::Message::Channel channel, Midi::Message::Pitch key,
+                             Midi::Message::Velocity velocity) {
+    return {channel, Midi::Writer::noteOnStatus, key.value(), velocity.value()};
+  }
+  static ShortMessage programChange(Midi::Message::Channel channel,
+                                    Midi::Message::Program program) {
+    return {channel, Midi::Writer::programChangeStatus, program.value(), 0};
+  }
+
+  friend bool precedes(ShortMessage a, ShortMessage b) { return a.word_ < b.word_; }
+
+  // Writes the message's bytes at `at`, which has room for `Midi::Writer::longestMessage`;
+  // returns their end.
+  std::uint8_t* put(std::uint8_t* at) const {
+    at[0] = static_cast<std::uint8_t>(word_ >> 16);
+    at[1] = static_cast<std::uint8_t>(word_ >> 8);
+    at[2] = static_cast<std::uint8_t>(word_);
+    return at + ((word_ >> 20 & 0xF) == Midi::Writer::programChangeStatus >> 4 ? 2 : 3);
+  }
+
+ private:
+  ShortMessage(Midi::Message::Channel channel, std::uint8_t status, std::int32_t first,
+               std::int32_t second)
+      : word_(static_cast<std::uint32_t>(channel.value()) << 24 |
+              static_cast<std::uint32_t>(status | channel.value()) << 16 |
+              static_cast<std::uint32_t>(first) << 8 | static_cast<std::uint32_t>(second)) {}
+
+  std::uint32_t word_;
+};
+
 // An off waiting in the chain; a placed one has left and lets everything pass unchanged.
 template <class Time>
 struct WaitingOff {
   Time left;
-  Midi::Message::T off;
+  ShortMessage off;
   bool placed;
 };
 
@@ -108,50 +161,101 @@ struct WaitingOff {
 template <class Time>
 struct PassingMessage {
   Time delay;
-  Midi::Message::T message;
+  ShortMessage message;
   std::size_t below;
 };
 
+// Writes through a pointer into room made in `out` ahead of the messages: an event makes room
+// for all it can write (its two messages and every waiting off), so a message needs no check.
 template <class Time>
 class TrackEncoder {
  public:
-  TrackEncoder(Midi::Writer::Bytes& out, std::uint64_t largestBody)
+  // `room` bytes are made at the start.
+  TrackEncoder(Midi::Writer::Bytes& out, std::size_t room, std::uint64_t largestBody)
       : out_(out), bodyStart_(Midi::Writer::beginTrackChunk(out)), largestBody_(largestBody) {
     Midi::Writer::appendTicks(out_, 0);
     Midi::Writer::appendEvent(out_, Midi::File::SetTempo{Midi::File::Tempo(500000)});
-    Midi::Writer::checkTrackBody(out_, bodyStart_, largestBody_);
+    Midi::Writer::checkTrackBody(out_.size() - bodyStart_, largestBody_);
+    const std::size_t written = out_.size();
+    out_.resize(written + room);
+    at(written);
   }
 
   // The fields are read in the order of the lazy route's expansion.
   void event(const Time& delay, const Time& duration, const Note::T& note) {
+    if (!Note::readable(note)) [[unlikely]]
+      readAsTheLazyRoute(note);
     const Midi::Message::Channel channel = Note::channel(note);
     const Midi::Message::Program program = Note::program(note);
+    const Midi::Message::Pitch key = Note::pitch(note);
     auto& current = programs_[static_cast<std::size_t>(Midi::Message::fromChannel(channel))];
     const bool change = current != program;
     current = program;
-    auto [on, off] = Note::toMIDIEvents(note);
+    makeRoom(waiting_.size() + 2);
+    const ShortMessage on = ShortMessage::noteOn(channel, key, Note::velocityOn(note));
     if (change) {
-      pass({delay, Midi::Message::programChange(channel, program), waiting_.size()});
-      pass({Time{}, std::move(on), waiting_.size()});
+      pass({delay, ShortMessage::programChange(channel, program), waiting_.size()});
+      pass({Time{}, on, waiting_.size()});
     } else {
-      pass({delay, std::move(on), waiting_.size()});
+      pass({delay, on, waiting_.size()});
     }
-    if (placed_) std::erase_if(waiting_, [](const WaitingOff<Time>& w) { return w.placed; });
-    placed_ = false;
-    waiting_.push_back({duration, std::move(off), false});
+    if (placed_) dropPlaced();
+    waiting_.push_back(
+        {duration, ShortMessage::noteOff(channel, key, Note::velocityOff(note)), false});
   }
 
   // The input ends at each waiting off from the newest on: the offs still waiting leave in turn.
   void finish() {
+    makeRoom(waiting_.size());
     for (std::size_t i = waiting_.size(); i-- > 0;) {
       if (waiting_[i].placed) continue;
       waiting_[i].placed = true;
-      pass({waiting_[i].left, waiting_[i].off, i});
+      pass({std::move(waiting_[i].left), waiting_[i].off, i});
     }
+    out_.resize(static_cast<std::size_t>(at_ - out_.data()));
     Midi::Writer::endTrackChunk(out_, bodyStart_);
   }
 
  private:
+  // Reads the fields as the lazy route does, so that a note that cannot be read fails with the
+  // failure that route meets first.
+  static void readAsTheLazyRoute(const Note::T& note) {
+    Note::channel(note);
+    Note::program(note);
+    Note::toMIDIEvents(note);
+  }
+
+  // Compacts the chain with no branch per off: which offs were placed follows the times, which no
+  // branch predictor foresees.
+  void dropPlaced() {
+    std::size_t kept = 0;
+    for (WaitingOff<Time>& w : waiting_) {
+      const bool placed = w.placed;
+      waiting_[kept] = std::move(w);
+      kept += placed ? 0 : 1;
+    }
+    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(kept), waiting_.end());
+    placed_ = false;
+  }
+
+  // Room for `messages` more messages with their deltas, at least doubling the buffer if it must
+  // grow.
+  void makeRoom(std::size_t messages) {
+    const std::size_t bytes =
+        messages * (Midi::Writer::longestTicks + Midi::Writer::longestMessage);
+    if (static_cast<std::size_t>(end_ - at_) >= bytes) [[likely]]
+      return;
+    const auto written = static_cast<std::size_t>(at_ - out_.data());
+    out_.resize(std::max(written + bytes, 2 * out_.size()));
+    at(written);
+  }
+
+  void at(std::size_t written) {
+    body_ = out_.data() + bodyStart_;
+    at_ = out_.data() + written;
+    end_ = out_.data() + out_.size();
+  }
+
   // Runs the message and every off it sends ahead of itself out of the chain, in stream order: an
   // off that leaves goes on first, the message after it is kept on the stack.
   void pass(PassingMessage<Time> m) {
@@ -160,18 +264,18 @@ class TrackEncoder {
         WaitingOff<Time>& w = waiting_[--m.below];
         if (w.placed) continue;
         if (w.left < m.delay) {
-          pending_.push_back({m.delay - w.left, std::move(m.message), m.below});
+          pending_.push_back({m.delay - w.left, m.message, m.below});
         } else if (m.delay < w.left) {
           w.left = w.left - m.delay;
           continue;
-        } else if (Midi::Message::precedes(w.off, m.message)) {
-          pending_.push_back({Time{}, std::move(m.message), m.below});
+        } else if (precedes(w.off, m.message)) {
+          pending_.push_back({Time{}, m.message, m.below});
         } else {
           w.left = Time{};
           continue;
         }
         w.placed = placed_ = true;
-        m.delay = w.left;
+        m.delay = std::move(w.left);
         m.message = w.off;
       }
       write(m.delay, m.message);
@@ -181,19 +285,22 @@ class TrackEncoder {
     }
   }
 
-  void write(const Time& delay, const Midi::Message::T& message) {
+  void write(const Time& delay, ShortMessage message) {
     using Number = TimeNumber<Time>;
     const Time x = rate_ * delay + carry_;
     WholeTicks<typename Number::Number> ticks = wholeFileTicks(Number::of(x));
     carry_ = x - Number::from(std::move(ticks.whole));
-    Midi::Writer::appendTicks(out_, ticks.ticks);
-    Midi::Writer::appendMessage(out_, message);
-    Midi::Writer::checkTrackBody(out_, bodyStart_, largestBody_);
+    at_ = message.put(Midi::Writer::putTicks(at_, ticks.ticks));
+    Midi::Writer::checkTrackBody(static_cast<std::uint64_t>(at_ - body_), largestBody_);
   }
 
   Midi::Writer::Bytes& out_;
   std::size_t bodyStart_;
   std::uint64_t largestBody_;
+  // Where the body starts, where the next byte goes and the end of the room in `out_`.
+  std::uint8_t* body_ = nullptr;
+  std::uint8_t* at_ = nullptr;
+  std::uint8_t* end_ = nullptr;
   Time rate_ = Performance::Number<Time>::fromInteger(2) * Performance::Number<Time>::fromInteger(96);
   Time carry_ = Performance::Number<Time>::fromRational(Ratio::Rational(1, 2));
   // The program of each channel so far; none at the start of a track.
@@ -227,10 +334,11 @@ void appendTrackChunk(Midi::Writer::Bytes& out, const Convert& convert, const Ev
                       std::uint64_t largestBody) {
   using Time = decltype(std::ranges::range_value_t<Events>::delay);
   Rollback rollback(out);
-  // A note is at least eight bytes; growing at least twofold keeps many tracks' growth linear.
-  const std::size_t least = out.size() + 8 * std::ranges::size(events) + 32;
+  // A note takes some ten bytes; growing at least twofold keeps many tracks' growth linear.
+  const std::size_t room = 12 * std::ranges::size(events) + 64;
+  const std::size_t least = out.size() + room + 32;
   if (out.capacity() < least) out.reserve(std::max(least, 2 * out.capacity()));
-  TrackEncoder<Time> encoder(out, largestBody);
+  TrackEncoder<Time> encoder(out, room, largestBody);
   for (const auto& [delay, e] : events) {
     const Note::T note = convert(e.eventDynamics, e.eventTranspose, e.eventNote);
     encoder.event(delay, e.eventDur, note);

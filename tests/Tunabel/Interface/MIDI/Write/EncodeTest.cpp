@@ -8,10 +8,12 @@
 #include <random>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Midi/Writer.hpp"
 #include "Ratio/Rational.hpp"
+#include "Text/Show.hpp"
 #include "Testing/Failure.hpp"
 #include "Tunabel/Basic/Duration.hpp"
 #include "Tunabel/Interface/MIDI/Write/Fixture.hpp"
@@ -373,6 +375,38 @@ TEST(Encoding, TrackBodyLimit) {
   EXPECT_EQ(encoded<Tunabel::Basic::Duration::T>(played, whole - 1).failure,
             "Midi.Writer: a track body longer than " + std::to_string(whole - 1) +
                 " bytes does not fit its length field");
+}
+
+// The chain keeps its messages as bytes: they must order as `Midi::Message::precedes` orders the
+// messages, and write as the writer writes them.
+TEST(Encoding, ShortMessagesOrderAndWriteAsTheirMessages) {
+  using W::Detail::ShortMessage;
+  std::vector<std::pair<ShortMessage, M::T>> all;
+  for (const int c : {0, 1, 9, 15}) {
+    const M::Channel channel = M::toChannel(c);
+    for (const int k : {0, 60, 61, 127})
+      for (const int v : {0, 64, 127}) {
+        const M::Pitch key = M::toPitch(k);
+        const M::Velocity velocity = M::toVelocity(v);
+        all.push_back(
+            {ShortMessage::noteOff(channel, key, velocity), M::noteOff(channel, key, velocity)});
+        all.push_back(
+            {ShortMessage::noteOn(channel, key, velocity), M::noteOn(channel, key, velocity)});
+      }
+    for (const int p : {0, 1, 127})
+      all.push_back({ShortMessage::programChange(channel, M::toProgram(p)),
+                     M::programChange(channel, M::toProgram(p))});
+  }
+  for (const auto& [shortA, a] : all) {
+    Bytes written(Midi::Writer::longestMessage);
+    written.resize(static_cast<std::size_t>(shortA.put(written.data()) - written.data()));
+    Bytes expected;
+    Midi::Writer::appendMessage(expected, a);
+    ASSERT_EQ(hex(written), hex(expected));
+    for (const auto& [shortB, b] : all)
+      ASSERT_EQ(precedes(shortA, shortB), M::precedes(a, b))
+          << Text::show(a) << " against " << Text::show(b);
+  }
 }
 
 // A chunk goes after what the buffer holds; a failed one leaves the buffer as it was.
