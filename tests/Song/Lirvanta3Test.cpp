@@ -63,7 +63,7 @@ Rational collect(const M::T<Note>& m, const Rational& start, const Rational& spe
     return end;
   }
   const auto& control = std::get<L::ControlNode<Ctl, Elem>>(m.node());
-  const auto* tempo = std::get_if<Ctl::Tempo>(&control.control);
+  const auto* tempo = std::get_if<Ctl::Tempo>(&*control.control);
   if (!tempo) ADD_FAILURE() << "the score has only tempo controls";
   return collect(control.subtree, start, tempo ? speed * tempo->factor() : speed, out);
 }
@@ -162,7 +162,7 @@ TEST(Lirvanta3, VoicesHaveTheirNotesRestsInstrumentsAndLength) {
     SCOPED_TRACE(c.name);
     const auto& control =
         std::get<L::ControlNode<M::Control, M::Primitive<GmNote>>>(c.voice.node());
-    EXPECT_EQ(std::get<M::Control::Tempo>(control.control).factor(), Rational(2));
+    EXPECT_EQ(std::get<M::Control::Tempo>(*control.control).factor(), Rational(2));
     EXPECT_EQ(M::dur(control.subtree), D::T::fromInteger(36));
     EXPECT_EQ(M::dur(c.voice), D::T::fromInteger(18));
     std::size_t notes = 0, rests = 0;

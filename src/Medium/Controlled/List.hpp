@@ -20,6 +20,7 @@
 #include <atomic>
 #include <compare>
 #include <concepts>
+#include <memory>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -130,7 +131,7 @@ class T {
           else if constexpr (requires { x.children; })
             return x.children == y.children;
           else
-            return x.control == y.control && x.subtree == y.subtree;
+            return *x.control == *y.control && x.subtree == y.subtree;
         },
         node());
   }
@@ -144,7 +145,7 @@ class T {
           } else if constexpr (requires { x.children; }) {
             return x.children <=> y.children;
           } else {
-            if (const auto c = std::compare_three_way{}(x.control, y.control); c != 0) return c;
+            if (const auto c = std::compare_three_way{}(*x.control, *y.control); c != 0) return c;
             return x.subtree <=> y.subtree;
           }
         },
@@ -163,9 +164,27 @@ class T {
   Block* block_;  // null only once moved from
 };
 
+// A control value kept apart from its node, so that a control type larger than the elements (text,
+// phrase attributes) does not widen every node of the tree: control nodes are few, leaves many.
+// `*box` and `box->` read the value; a copy copies it.
+template <class Ctl>
+class Boxed {
+ public:
+  Boxed(Ctl value) : value_(std::make_unique<const Ctl>(std::move(value))) {}  // NOLINT: implicit
+  Boxed(const Boxed& other) : Boxed(*other) {}
+  Boxed(Boxed&&) noexcept = default;
+  Boxed& operator=(const Boxed& other) { return *this = Boxed(other); }
+  Boxed& operator=(Boxed&&) noexcept = default;
+  const Ctl& operator*() const { return *value_; }
+  const Ctl* operator->() const { return value_.get(); }
+
+ private:
+  std::unique_ptr<const Ctl> value_;  // null only once moved from
+};
+
 template <class Ctl, class Elem>
 struct ControlNode {
-  Ctl control;
+  Boxed<Ctl> control;
   T<Ctl, Elem> subtree;
 };
 
@@ -462,7 +481,7 @@ struct Medium::Controlled::C<Medium::Controlled::List::T<Ctl, Elem>> {
             else
               return std::invoke(parallel, cell->head.force(), List::Parallel(cell->tail));
           } else {
-            return std::invoke(control, node.control, node.subtree);
+            return std::invoke(control, *node.control, node.subtree);
           }
         },
         m.node());
@@ -486,7 +505,7 @@ struct Medium::Controlled::C<Medium::Controlled::List::T<Ctl, Elem>> {
           else if constexpr (std::is_same_v<Node, List::ParallelNode<Ctl, Elem>>)
             return std::invoke(parallel, node.children);
           else
-            return std::invoke(control, node.control, node.subtree);
+            return std::invoke(control, *node.control, node.subtree);
         },
         m.node());
   }
@@ -548,7 +567,7 @@ struct Text::Show<Medium::Controlled::List::T<Ctl, Elem>> {
               showList(node.children, sink);
             } else {
               sink.put("Control ");
-              Text::showsPrec(11, node.control, sink);
+              Text::showsPrec(11, *node.control, sink);
               sink.put(' ');
               Text::showsPrec(11, node.subtree, sink);
             }

@@ -441,10 +441,10 @@ Owned<Time, Dyn, Note> make(const typename Types<Time, Dyn, Note>::Map& map,
             map, std::get<2>(node->node()).children, std::move(c));
       default: {
         const auto& control = std::get<3>(node->node());
-        if (std::holds_alternative<Music::Control::Phrase>(control.control))
+        if (std::holds_alternative<Music::Control::Phrase>(*control.control))
           return std::make_unique<ListSource<Time, Dyn, Note>>(
-              Interpret::phrase(map, control.control, control.subtree, c).padded);
-        c = Interpret::within(map, control.control, c);
+              Interpret::phrase(map, *control.control, control.subtree, c).padded);
+        c = Interpret::within(map, *control.control, c);
         node = &control.subtree;
       }
     }

@@ -58,7 +58,7 @@ struct Interpreter {
       default: {
         // A control runs its subtree at once: one level deeper, through `Support::deep`.
         const auto& node = std::get<3>(music.node());
-        return Support::deep([&] { return control(map, node.control, node.subtree, c); });
+        return Support::deep([&] { return control(map, *node.control, node.subtree, c); });
       }
     }
   }

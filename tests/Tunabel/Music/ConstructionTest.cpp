@@ -57,7 +57,7 @@ TEST(MusicControls, EachBuilderPutsItsControlOverTheMusicItself) {
   for (const auto& c : cases) {
     const auto* node = std::get_if<L::ControlNode<Control, Primitive<int>>>(&c.built.node());
     ASSERT_NE(node, nullptr) << Text::show(c.built);
-    EXPECT_EQ(node->control, c.expected) << Text::show(c.built);
+    EXPECT_EQ(*node->control, c.expected) << Text::show(c.built);
     EXPECT_TRUE(same(node->subtree, m)) << Text::show(c.built);
   }
   EXPECT_EQ(defltStaccato(m), staccato(Rational(1, 16), m));
