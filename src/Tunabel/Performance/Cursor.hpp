@@ -392,9 +392,8 @@ class Pending {
   }
 
   Time sum() const {  // precondition: not empty
-    Time total = summed_ ? sum_ : kept_.front().force();
-    for (std::size_t i = summed_ ? 0 : 1; i < kept_.size(); ++i) total = total + kept_[i].force();
-    return total;
+    if (kept_.empty()) return sum_;
+    return sumKept();
   }
 
   // The whole sum, deferred when it needs a deferred time.
@@ -402,10 +401,16 @@ class Pending {
     if (kept_.empty()) return summed_ ? Later<Time>(sum_) : Later<Time>(Time{});
     if (!summed_ && kept_.size() == 1) return std::move(kept_.front());
     return Later<Time>(Lazy::Value<Time>::delay(
-        [pending = std::make_shared<Pending>(std::move(*this))] { return pending->sum(); }));
+        [pending = std::make_shared<Pending>(std::move(*this))] { return pending->sumKept(); }));
   }
 
  private:
+  [[gnu::noinline]] Time sumKept() const {
+    Time total = summed_ ? sum_ : kept_.front().force();
+    for (std::size_t i = summed_ ? 0 : 1; i < kept_.size(); ++i) total = total + kept_[i].force();
+    return total;
+  }
+
   bool summed_ = false;
   Time sum_{};
   std::vector<Later<Time>> kept_;
@@ -458,7 +463,7 @@ class ConcatSource final : public Source<Time, Dyn, Note> {
       rest_ = child->tail;
       if (!source_) {  // a note or rest played in place
         hasLength_ = true;
-        addPending(this->own_);
+        if (!pending_.empty()) addPending(this->own_.delay());
         return this->own_;
       }
     }
@@ -466,8 +471,9 @@ class ConcatSource final : public Source<Time, Dyn, Note> {
 
  private:
   void addPending(typename K::Cell& cell) {
-    if (!pending_.empty()) cell.delay() = pending_.sum() + cell.delay();
+    if (!pending_.empty()) addPending(cell.delay());
   }
+  void addPending(Time& delay) { delay = pending_.sum() + delay; }
 
   const typename K::Map& map_;
   Lazy::List<typename K::Tree> rest_;
