@@ -123,8 +123,13 @@ class Blocks {
     return *this;
   }
   ~Blocks() {
-    for (std::size_t i = 0; i < size_; ++i) blocks_[i / perBlock][i % perBlock].~X();
-    for (X* block : blocks_) ::operator delete(block);
+    std::size_t left = size_;
+    for (X* block : blocks_) {
+      const std::size_t here = std::min(left, perBlock);
+      for (std::size_t i = 0; i < here; ++i) block[i].~X();
+      left -= here;
+      ::operator delete(block);
+    }
   }
 
   void push_back(X&& x) {
