@@ -11,10 +11,11 @@
 // function (the default and fancy players) are played in place, those of any other player by
 // reading its list. Every time sum is taken as the list operations take it, left to right.
 //
-// A source writes each cell into the one its reader hands it, so an event is built once where it
-// is read. What a serial's context fixes for all its notes (whether its player plays them in place,
-// the time of a whole note, loudness and transposition, each written duration's time) is read or
-// computed once, at the first note that needs it.
+// Cells are not copied on their way up: a source gives a cell of its own or of a source below it,
+// and the cursor hands out that cell's event, so an event is built once, where it is played (and
+// later ones are assigned over it). What a serial's context fixes for all its notes (whether its
+// player plays them in place, the time of a whole note, loudness and transposition, the times of
+// the last few written durations) is read or computed once, at the first note that needs it.
 //
 // A source whose remaining cells are another source's hands that source to its owner, so serials
 // nested in their last child stay one level deep, and an endless `repeat` handed over by value
