@@ -11,10 +11,17 @@
 // function (the default and fancy players) are played in place, those of any other player by
 // reading its list. Every time sum is taken as the list operations take it, left to right.
 //
+// Cells are not copied on their way up: a source gives a cell of its own or of a source below it,
+// and the cursor hands out that cell's event, so an event is built once, where it is played (and
+// later ones are assigned over it). What a serial's context fixes for all its notes (whether its
+// player plays them in place, the time of a whole note, loudness and transposition, the times of
+// the last few written durations) is read or computed once, at the first note that needs it.
+//
 // A source whose remaining cells are another source's hands that source to its owner, so serials
 // nested in their last child stay one level deep, and an endless `repeat` handed over by value
 // performs in constant memory. A cursor that has failed must not be read again.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,10 +45,14 @@ namespace Detail::Pull {
 template <class Time>
 class Later {
  public:
+  Later() = default;  // a computed zero
   Later(Time value) : value_(std::move(value)) {}  // NOLINT: implicit by design
   Later(Lazy::Value<Time> value) : deferred_(std::make_unique<Deferred>(std::move(value))) {}  // NOLINT
   Later(const Basic::Duration::T& written, Lazy::Value<Time> wholeNote)
       : deferred_(std::make_unique<Deferred>(std::move(wholeNote), written)) {}
+
+  bool computed() const { return !deferred_; }
+  const Time& value() const { return value_; }  // precondition: computed
 
   Time force() const {
     if (!deferred_) return value_;
@@ -64,18 +75,79 @@ Time plus(const std::optional<Time>& carry, const Time& t) {
   return carry ? *carry + t : t;
 }
 
+// A padded cell: a body (a delay and an event, or a rest marker's delay), or the end with the
+// trailing time. A cell's event, once made, stays and is assigned in place, so the next event of a
+// cell takes no allocation and no destruction.
+template <class Time, class Ev>
+struct Cell {
+  using Timed = EventList::Timed<Time, Ev>;
+  enum class Kind : std::uint8_t { event, marker, end };
+
+  Kind kind = Kind::end;
+  std::optional<Timed> event;  // of the last event given in this cell
+  Time markerDelay{};
+  Later<Time> trailing;  // of the end
+
+  Time& delay() { return kind == Kind::event ? event->delay : markerDelay; }
+  const Time& delay() const { return kind == Kind::event ? event->delay : markerDelay; }
+
+  void setEvent(const Time& delay, const Ev& e) {
+    kind = Kind::event;
+    if (!event) {
+      event.emplace(Timed{delay, e});
+      return;
+    }
+    event->delay = delay;
+    event->body = e;
+  }
+
+  // The fields of an event assigned one by one: an event's note is copied only once.
+  void setEvent(const Time& delay, const Time& duration, const auto& dynamics,
+                std::int32_t transpose, const auto& note) {
+    kind = Kind::event;
+    if (!event) {
+      event.emplace(Timed{delay, Ev{duration, dynamics, transpose, note}});
+      return;
+    }
+    event->delay = delay;
+    event->body.eventDur = duration;
+    event->body.eventDynamics = dynamics;
+    event->body.eventTranspose = transpose;
+    event->body.eventNote = note;
+  }
+
+  void setMarker(Time delay) {
+    kind = Kind::marker;
+    markerDelay = std::move(delay);
+  }
+
+  void setEnd(Later<Time> time) {
+    kind = Kind::end;
+    trailing = std::move(time);
+  }
+};
+
+// The interpretation's order of simultaneous bodies: a rest marker before every event, events by
+// their own order.
+template <class Time, class Ev>
+bool before(const Cell<Time, Ev>& a, const Cell<Time, Ev>& b) {
+  using Kind = typename Cell<Time, Ev>::Kind;
+  return b.kind == Kind::event && (a.kind == Kind::marker || a.event->body < b.event->body);
+}
+
 template <class Time, class Dyn, class Note>
 struct Types {
   using Ev = Event<Time, Dyn, Note>;
-  using Body = std::optional<Ev>;
-  using Timed = EventList::Timed<Time, Body>;
-  // A padded cell: a (delay, optional event), or the end with the trailing time.
-  using Cell = std::variant<Timed, Later<Time>>;
+  using Cell = Pull::Cell<Time, Ev>;
+  using Kind = typename Cell::Kind;
   using Ctx = Context<Time, Dyn, Note>;
   using Map = PlayerMap<Time, Dyn, Note>;
   using Tree = Music::T<Note>;
 };
 
+// A source gives each cell as a reference to its own cell or to one given by a source it reads,
+// which stays as it is until this source is read again: a reader changes its delay or moves from
+// its event in place. A source that names a successor gives a cell that is not its own.
 template <class Time, class Dyn, class Note>
 class Source {
  public:
@@ -89,10 +161,13 @@ class Source {
   }
 
   // The next cell; after the end it is not called again.
-  virtual Cell next() = 0;
+  virtual Cell& next() = 0;
 
   // Set by a source whose remaining cells are exactly another's: the owner reads that one instead.
   std::unique_ptr<Source> successor;
+
+ protected:
+  Cell own_;
 };
 
 template <class Time, class Dyn, class Note>
@@ -100,9 +175,11 @@ using Owned = std::unique_ptr<Source<Time, Dyn, Note>>;
 
 // The next cell of an owned source, which is replaced by its successor when it names one.
 template <class Time, class Dyn, class Note>
-typename Types<Time, Dyn, Note>::Cell pull(Owned<Time, Dyn, Note>& source) {
-  auto cell = Support::deep([&] { return source->next(); });
-  if (source->successor) source = std::move(source->successor);
+typename Types<Time, Dyn, Note>::Cell& pull(Owned<Time, Dyn, Note>& source) {
+  using Cell = typename Types<Time, Dyn, Note>::Cell;
+  Cell& cell = Support::deep([&]() -> Cell& { return source->next(); });
+  if (source->successor) [[unlikely]]
+    source = std::move(source->successor);
   return cell;
 }
 
@@ -128,15 +205,21 @@ class ListSource final : public Source<Time, Dyn, Note> {
  public:
   explicit ListSource(PaddedOptional<Time, Dyn, Note> list) : list_(std::move(list)) {}
 
-  typename K::Cell next() override {
+  typename K::Cell& next() override {
     const auto* c = list_.uncons();
     const auto& cell = c->head.force();
-    if (const auto* trailing = std::get_if<EventList::Trailing<Time>>(&cell))
-      return Later<Time>(trailing->time);
-    typename K::Cell result = std::get<typename K::Timed>(cell);
+    if (const auto* trailing = std::get_if<EventList::Trailing<Time>>(&cell)) {
+      this->own_.setEnd(Later<Time>(trailing->time));
+      return this->own_;
+    }
+    const auto& timed = std::get<0>(cell);
+    if (timed.body)
+      this->own_.setEvent(timed.delay, *timed.body);
+    else
+      this->own_.setMarker(timed.delay);
     auto rest = c->tail;
     list_ = std::move(rest);
-    return result;
+    return this->own_;
   }
 
  private:
@@ -152,14 +235,17 @@ class PlayedSource final : public Source<Time, Dyn, Note> {
   PlayedSource(T<Time, Dyn, Note> events, Later<Time> length)
       : events_(std::move(events)), length_(std::move(length)) {}
 
-  typename K::Cell next() override {
+  typename K::Cell& next() override {
     const auto* c = events_.uncons();
-    if (!c) return std::move(length_);
+    if (!c) {
+      this->own_.setEnd(std::move(length_));
+      return this->own_;
+    }
     const auto& e = c->head.force();
-    typename K::Cell result = typename K::Timed{e.delay, e.body};
+    this->own_.setEvent(e.delay, e.body);
     auto rest = c->tail;
     events_ = std::move(rest);
-    return result;
+    return this->own_;
   }
 
  private:
@@ -167,68 +253,173 @@ class PlayedSource final : public Source<Time, Dyn, Note> {
   Later<Time> length_;
 };
 
-// A note or a rest: its first cell and its length, or, for a note of another player, a source
-// of its cells (not read yet).
+// Notes and rests played in one context. What the context fixes for all of them is found once, at
+// the first note or rest that reads it: whether the player plays notes in place, the time of a
+// whole note, loudness and transposition, and the times of the last few written durations (the
+// same product of the same operands). It stays at its address: it refers into its context.
 template <class Time, class Dyn, class Note>
-struct Started {
+class Notes {
   using K = Types<Time, Dyn, Note>;
-  std::optional<typename K::Timed> first;
-  std::optional<Later<Time>> length;
-  Owned<Time, Dyn, Note> source;
+
+ public:
+  explicit Notes(typename K::Ctx c) : context_(std::move(c)) {}
+  Notes(const Notes&) = delete;
+  Notes& operator=(const Notes&) = delete;
+
+  const typename K::Ctx& context() const { return context_; }
+
+  // Writes the first cell of a note or rest to `first` and its length to `length`, or, for a note
+  // of another player, returns the source of its cells (not read yet).
+  Owned<Time, Dyn, Note> start(const Music::Primitive<Note>& atom, typename K::Cell& first,
+                               Later<Time>& length) {
+    if (atom.note && transpose_) [[likely]] {  // a note in place, the context's fields known
+      // The note's length is the event's duration.
+      const Time& duration = scaled(atom.duration);
+      length = Later<Time>(duration);
+      first.setEvent(zero_, duration, *dynamics_, *transpose_, *atom.note);
+      return nullptr;
+    }
+    return startFirst(atom, first, length);
+  }
+
+ private:
+  // A rest, a note of another player, or the first note in place.
+  [[gnu::noinline]] Owned<Time, Dyn, Note> startFirst(const Music::Primitive<Note>& atom,
+                                                      typename K::Cell& first, Later<Time>& length) {
+    if (!atom.note) {
+      first.setMarker(Time{});
+      // Once the whole note is known, the length cannot fail: it is computed now.
+      if (!whole_ && context_.deferredDur().evaluated()) whole_ = &context_.contextDur();
+      length = whole_ ? Later<Time>(scaled(atom.duration))
+                      : Later<Time>(atom.duration, context_.deferredDur());
+      return nullptr;
+    }
+    if (player_ == Player::unknown)
+      player_ = playsDefault(context_.contextPlayer()) ? Player::inPlace : Player::own;
+    if (player_ == Player::own)
+      return std::make_unique<PlayedSource<Time, Dyn, Note>>(
+          context_.contextPlayer().playNote()(context_, atom.duration, *atom.note),
+          Later<Time>(atom.duration, context_.deferredDur()));
+    // What the default note function makes, the context's fields read in its order.
+    const typename K::Ev e{
+        Time(Number<Time>::fromRational(atom.duration.toNumber()) * context_.contextDur()),
+        context_.contextDynamics(), context_.contextTranspose(), *atom.note};
+    whole_ = &context_.contextDur();
+    dynamics_ = &context_.contextDynamics();
+    transpose_ = &context_.deferredTranspose().force();
+    zero_ = Number<Time>::fromInteger(0);
+    length = Later<Time>(e.eventDur);
+    first.setEvent(zero_, e);
+    return nullptr;
+  }
+
+  // The written duration times the whole note (known by now).
+  const Time& scaled(const Basic::Duration::T& written) {
+    for (Scaled& s : scaled_)
+      if (s.time && s.written == written) return *s.time;
+    return scaledAfresh(written);
+  }
+
+  [[gnu::noinline]] const Time& scaledAfresh(const Basic::Duration::T& written) {
+    Scaled& s = scaled_[nextScaled_];
+    nextScaled_ = (nextScaled_ + 1) % scaled_.size();
+    s.time.reset();
+    s.time.emplace(Number<Time>::fromRational(written.toNumber()) * *whole_);
+    s.written = written;
+    return *s.time;
+  }
+
+  enum class Player : std::uint8_t { unknown, inPlace, own };
+  struct Scaled {
+    Basic::Duration::T written;
+    std::optional<Time> time;  // absent until computed
+  };
+
+  typename K::Ctx context_;
+  Player player_ = Player::unknown;
+  const Time* whole_ = nullptr;
+  const Dyn* dynamics_ = nullptr;
+  const std::int32_t* transpose_ = nullptr;  // set last: the note fields are known
+  Time zero_{};
+  std::array<Scaled, 4> scaled_{};
+  std::size_t nextScaled_ = 0;
 };
 
-template <class Time, class Dyn, class Note>
-Started<Time, Dyn, Note> start(const Music::Primitive<Note>& atom,
-                               const typename Types<Time, Dyn, Note>::Ctx& c) {
-  using K = Types<Time, Dyn, Note>;
-  Started<Time, Dyn, Note> s;
-  if (!atom.note) {
-    s.first.emplace(typename K::Timed{Time{}, std::nullopt});
-    // Once the whole note is known, the length cannot fail: it is computed now.
-    if (c.deferredDur().evaluated())
-      s.length.emplace(Time(Number<Time>::fromRational(atom.duration.toNumber()) * c.contextDur()));
-    else
-      s.length.emplace(atom.duration, c.deferredDur());
-    return s;
-  }
-  const PlayerT<Time, Dyn, Note>& player = c.contextPlayer();
-  if (!playsDefault(player)) {
-    s.source = std::make_unique<PlayedSource<Time, Dyn, Note>>(
-        player.playNote()(c, atom.duration, *atom.note), Later<Time>(atom.duration, c.deferredDur()));
-    return s;
-  }
-  // What the default note function makes; the note's length is the event's duration.
-  typename K::Ev e{Time(Number<Time>::fromRational(atom.duration.toNumber()) * c.contextDur()),
-                   c.contextDynamics(), c.contextTranspose(), *atom.note};
-  s.length.emplace(e.eventDur);
-  s.first.emplace(typename K::Timed{Number<Time>::fromInteger(0), std::move(e)});
-  return s;
-}
-
-// A note or rest that is not the child of a serial.
+// A note or rest that is not the child of a serial: its first cell, then its length.
 template <class Time, class Dyn, class Note>
 class LeafSource final : public Source<Time, Dyn, Note> {
   using K = Types<Time, Dyn, Note>;
 
  public:
-  explicit LeafSource(Started<Time, Dyn, Note> s) : s_(std::move(s)) {}
+  // The note or rest in place, or the source of a note of another player.
+  static Owned<Time, Dyn, Note> make(const Music::Primitive<Note>& atom, typename K::Ctx c) {
+    auto leaf = std::make_unique<LeafSource>();
+    Notes<Time, Dyn, Note> notes(std::move(c));
+    if (auto played = notes.start(atom, leaf->own_, leaf->length_)) return played;
+    return leaf;
+  }
 
-  typename K::Cell next() override {
-    if (s_.first) {
-      typename K::Cell cell = std::move(*s_.first);
-      s_.first.reset();
-      return cell;
-    }
-    return std::move(*s_.length);
+  typename K::Cell& next() override {
+    if (given_) this->own_.setEnd(std::move(length_));
+    given_ = true;
+    return this->own_;
   }
 
  private:
-  Started<Time, Dyn, Note> s_;
+  Later<Time> length_;
+  bool given_ = false;
+};
+
+// The trailing times of the children of a serial that ended since its last body, to be summed left
+// to right: computed ones are summed as they come until a deferred one comes, which is kept with
+// all after it.
+template <class Time>
+class Pending {
+ public:
+  bool empty() const { return !summed_ && kept_.empty(); }
+
+  void clear() {
+    summed_ = false;
+    kept_.clear();
+  }
+
+  void add(Later<Time>&& time) {
+    if (kept_.empty() && time.computed()) {
+      sum_ = summed_ ? sum_ + time.value() : time.value();
+      summed_ = true;
+    } else {
+      kept_.push_back(std::move(time));
+    }
+  }
+
+  Time sum() const {  // precondition: not empty
+    if (kept_.empty()) return sum_;
+    return sumKept();
+  }
+
+  // The whole sum, deferred when it needs a deferred time.
+  Later<Time> take() {
+    if (kept_.empty()) return summed_ ? Later<Time>(sum_) : Later<Time>(Time{});
+    if (!summed_ && kept_.size() == 1) return std::move(kept_.front());
+    return Later<Time>(Lazy::Value<Time>::delay(
+        [pending = std::make_shared<Pending>(std::move(*this))] { return pending->sumKept(); }));
+  }
+
+ private:
+  [[gnu::noinline]] Time sumKept() const {
+    Time total = summed_ ? sum_ : kept_.front().force();
+    for (std::size_t i = summed_ ? 0 : 1; i < kept_.size(); ++i) total = total + kept_[i].force();
+    return total;
+  }
+
+  bool summed_ = false;
+  Time sum_{};
+  std::vector<Later<Time>> kept_;
 };
 
 // The serial: the children's cells one after another, notes and rests played in place. The
 // trailing times of children that ended are summed when a body after them needs them, or at the
-// end; an end after several children is deferred.
+// end; an end after several children is deferred when a deferred time is among them.
 template <class Time, class Dyn, class Note>
 class ConcatSource final : public Source<Time, Dyn, Note> {
   using K = Types<Time, Dyn, Note>;
@@ -236,75 +427,62 @@ class ConcatSource final : public Source<Time, Dyn, Note> {
  public:
   ConcatSource(const typename K::Map& map, Lazy::List<typename K::Tree> children,
                typename K::Ctx c)
-      : map_(map), rest_(std::move(children)), context_(std::move(c)) {}
+      : map_(map), rest_(std::move(children)), notes_(std::move(c)) {}
 
   ~ConcatSource() override {
     Support::whenDeep([this] { source_.reset(); });
   }
 
-  typename K::Cell next() override {
+  typename K::Cell& next() override {
     pending_.clear();
     for (;;) {
-      if (length_) {  // the note or rest given last has ended
-        pending_.push_back(std::move(*length_));
-        length_.reset();
+      if (hasLength_) {  // the note or rest given last has ended
+        pending_.add(std::move(length_));
+        hasLength_ = false;
       } else if (source_) {
-        typename K::Cell cell = pull(source_);
-        if (auto* timed = std::get_if<typename K::Timed>(&cell)) {
-          addPending(*timed);
+        typename K::Cell& cell = pull(source_);
+        if (cell.kind != K::Kind::end) {
+          addPending(cell);
           // The last child's cells after its first body are the serial's own.
           if (rest_.knownEmpty()) this->successor = std::move(source_);
           return cell;
         }
-        pending_.push_back(std::move(std::get<Later<Time>>(cell)));
+        pending_.add(std::move(cell.trailing));
         source_.reset();
       }
-      const Lazy::List<typename K::Tree> here = std::move(rest_);
-      const auto* child = here.uncons();
-      if (!child) return end();
-      rest_ = child->tail;
+      const auto* child = rest_.uncons();
+      if (!child) {
+        this->own_.setEnd(pending_.take());
+        return this->own_;
+      }
       const typename K::Tree& music = child->head.force();
-      if (music.node().index() != 0) {
-        source_ = make<Time, Dyn, Note>(map_, music, context_);
-        continue;
+      if (music.node().index() != 0)
+        source_ = Pull::make<Time, Dyn, Note>(map_, music, notes_.context());
+      else
+        source_ = notes_.start(std::get<0>(music.node()).element, this->own_, length_);
+      // The child is not read again: the step lets go of it (of its chunk once all is passed).
+      rest_ = child->tail;
+      if (!source_) {  // a note or rest played in place
+        hasLength_ = true;
+        if (!pending_.empty()) addPending(this->own_.delay());
+        return this->own_;
       }
-      Started<Time, Dyn, Note> s = start<Time, Dyn, Note>(std::get<0>(music.node()).element, context_);
-      if (s.source) {
-        source_ = std::move(s.source);
-        continue;
-      }
-      length_ = std::move(s.length);
-      addPending(*s.first);
-      return std::move(*s.first);
     }
   }
 
  private:
-  static Time sum(const std::vector<Later<Time>>& times) {
-    Time total = times.front().force();
-    for (std::size_t i = 1; i < times.size(); ++i) total = total + times[i].force();
-    return total;
+  void addPending(typename K::Cell& cell) {
+    if (!pending_.empty()) addPending(cell.delay());
   }
-
-  void addPending(typename K::Timed& timed) {
-    if (!pending_.empty()) timed.delay = sum(pending_) + timed.delay;
-  }
-
-  typename K::Cell end() {
-    if (pending_.empty()) return Later<Time>(Time{});
-    if (pending_.size() == 1) return std::move(pending_.front());
-    return Later<Time>(Lazy::Value<Time>::delay(
-        [pending = std::make_shared<std::vector<Later<Time>>>(std::move(pending_))] {
-          return sum(*pending);
-        }));
-  }
+  void addPending(Time& delay) { delay = pending_.sum() + delay; }
 
   const typename K::Map& map_;
   Lazy::List<typename K::Tree> rest_;
-  typename K::Ctx context_;
-  std::optional<Later<Time>> length_;  // of the note or rest given last, in place
-  Owned<Time, Dyn, Note> source_;      // of the child being read, when it is not in place
-  std::vector<Later<Time>> pending_;
+  Notes<Time, Dyn, Note> notes_;
+  bool hasLength_ = false;
+  Later<Time> length_;             // of the note or rest given last, in place
+  Owned<Time, Dyn, Note> source_;  // of the child being read, when it is not in place
+  Pending<Time> pending_;
 };
 
 // Two performances merged in time order, exactly as `EventList::merge` with the interpretation's
@@ -326,60 +504,61 @@ class MergeSource final : public Source<Time, Dyn, Note> {
     });
   }
 
-  Cell next() override {
-    if (!hx_) hx_.emplace(pull(x_));
-    if (!hy_) hy_.emplace(pull(y_));
+  Cell& next() override {
+    if (!hx_) hx_ = &pull(x_);
+    if (!hy_) hy_ = &pull(y_);
     const Time xt = xLead_ ? *xLead_ : lead(*hx_);
     const Time yt = yLead_ ? *yLead_ : lead(*hy_);
-    auto* a = std::get_if<typename K::Timed>(&*hx_);
-    auto* b = std::get_if<typename K::Timed>(&*hy_);
+    const bool xEnds = hx_->kind == K::Kind::end, yEnds = hy_->kind == K::Kind::end;
     if (xt < yt) {
-      if (!a) return withLead(xt + (yt - xt), *hy_, y_);
-      return fromX(xt, yt - xt, *a);
+      if (xEnds) return withLead(xt + (yt - xt), *hy_, y_);
+      return fromX(xt, yt - xt);
     }
     if (yt < xt) {
-      if (!b) return withLead(yt + (xt - yt), *hx_, x_);
-      return fromY(yt, xt - yt, *b);
+      if (yEnds) return withLead(yt + (xt - yt), *hx_, x_);
+      return fromY(yt, xt - yt);
     }
-    if (!a) return withLead(xt + (yt - xt), *hy_, y_);
-    if (!b) return withLead(yt + (xt - yt), *hx_, x_);
-    if (Interpreter<Time, Dyn, Note>::before(a->body, b->body)) return fromX(xt, Time{}, *a);
-    return fromY(yt, Time{}, *b);
+    if (xEnds) return withLead(xt + (yt - xt), *hy_, y_);
+    if (yEnds) return withLead(yt + (xt - yt), *hx_, x_);
+    if (before(*hx_, *hy_)) return fromX(xt, Time{});
+    return fromY(yt, Time{});
   }
 
  private:
   static Time lead(const Cell& cell) {
-    if (const auto* timed = std::get_if<typename K::Timed>(&cell)) return timed->delay;
-    return std::get<Later<Time>>(cell).force();
+    return cell.kind == K::Kind::end ? cell.trailing.force() : cell.delay();
   }
 
-  Cell fromX(const Time& at, Time yLeft, typename K::Timed& a) {
-    Cell out = typename K::Timed{at, std::move(a.body)};
-    hx_.reset();
+  Cell& fromX(const Time& at, Time yLeft) {
+    Cell& out = *std::exchange(hx_, nullptr);
+    out.delay() = at;
     xLead_.reset();
     yLead_ = std::move(yLeft);
     return out;
   }
 
-  Cell fromY(const Time& at, Time xLeft, typename K::Timed& b) {
-    Cell out = typename K::Timed{at, std::move(b.body)};
-    hy_.reset();
+  Cell& fromY(const Time& at, Time xLeft) {
+    Cell& out = *std::exchange(hy_, nullptr);
+    out.delay() = at;
     yLead_.reset();
     xLead_ = std::move(xLeft);
     return out;
   }
 
-  // The other side alone from here, its first time replaced.
-  Cell withLead(Time lead, Cell& held, Owned<Time, Dyn, Note>& side) {
-    auto* timed = std::get_if<typename K::Timed>(&held);
-    if (!timed) return Later<Time>(std::move(lead));
-    Cell out = typename K::Timed{std::move(lead), std::move(timed->body)};
+  // The other side alone from here, its first time replaced: its held cell is not this source's.
+  Cell& withLead(Time lead, Cell& held, Owned<Time, Dyn, Note>& side) {
+    if (held.kind == K::Kind::end) {
+      this->own_.setEnd(Later<Time>(std::move(lead)));
+      return this->own_;
+    }
+    held.delay() = std::move(lead);
     this->successor = std::move(side);
-    return out;
+    return held;
   }
 
   Owned<Time, Dyn, Note> x_, y_;
-  std::optional<Cell> hx_, hy_;
+  Cell* hx_ = nullptr;  // the first cell of each side, held until it is given
+  Cell* hy_ = nullptr;
   std::optional<Time> xLead_, yLead_;
 };
 
@@ -387,8 +566,9 @@ class MergeSource final : public Source<Time, Dyn, Note> {
 template <class Time, class Dyn, class Note>
 class PauseSource final : public Source<Time, Dyn, Note> {
  public:
-  typename Types<Time, Dyn, Note>::Cell next() override {
-    return Later<Time>(Time{});
+  typename Types<Time, Dyn, Note>::Cell& next() override {
+    this->own_.setEnd(Later<Time>(Time{}));
+    return this->own_;
   }
 };
 
@@ -403,13 +583,13 @@ class ParallelSource final : public Source<Time, Dyn, Note> {
                  typename K::Ctx c)
       : map_(map), children_(std::move(children)), context_(std::move(c)) {}
 
-  typename K::Cell next() override {
+  typename K::Cell& next() override {
     Owned<Time, Dyn, Note> merged = std::make_unique<PauseSource<Time, Dyn, Note>>();
     for (const typename K::Tree& child : children_)
       merged = std::make_unique<MergeSource<Time, Dyn, Note>>(
-          std::move(merged), make<Time, Dyn, Note>(map_, child, context_));
+          std::move(merged), Pull::make<Time, Dyn, Note>(map_, child, context_));
     children_ = {};
-    typename K::Cell cell = pull(merged);
+    typename K::Cell& cell = pull(merged);
     this->successor = std::move(merged);
     return cell;
   }
@@ -428,11 +608,8 @@ Owned<Time, Dyn, Note> make(const typename Types<Time, Dyn, Note>::Map& map,
   const Music::T<Note>* node = &music;
   for (;;) {
     switch (node->node().index()) {
-      case 0: {
-        auto s = start<Time, Dyn, Note>(std::get<0>(node->node()).element, c);
-        if (s.source) return std::move(s.source);
-        return std::make_unique<LeafSource<Time, Dyn, Note>>(std::move(s));
-      }
+      case 0:
+        return LeafSource<Time, Dyn, Note>::make(std::get<0>(node->node()).element, std::move(c));
       case 1:
         return std::make_unique<ConcatSource<Time, Dyn, Note>>(map, std::get<1>(node->node()).children,
                                                                std::move(c));
@@ -469,20 +646,19 @@ class Cursor {
   }
 
   Timed* next() {
-    using K = Detail::Pull::Types<Time, Dyn, Note>;
+    using Kind = typename Detail::Pull::Types<Time, Dyn, Note>::Kind;
     if (!source_) return nullptr;
     std::optional<Time> carry;
     for (;;) {
-      typename K::Cell cell = Detail::Pull::pull(source_);
-      auto* timed = std::get_if<typename K::Timed>(&cell);
-      if (!timed) {
+      auto& cell = Detail::Pull::pull(source_);
+      if (cell.kind == Kind::end) {
         source_.reset();  // the trailing time is dropped unread
         return nullptr;
       }
-      Time delay = Detail::Pull::plus(carry, timed->delay);
-      if (timed->body) {
-        current_.emplace(Timed{std::move(delay), std::move(*timed->body)});
-        return &*current_;
+      Time delay = Detail::Pull::plus(carry, cell.delay());
+      if (cell.kind == Kind::event) {
+        cell.event->delay = std::move(delay);
+        return &*cell.event;
       }
       carry = std::move(delay);
     }
@@ -491,7 +667,6 @@ class Cursor {
  private:
   std::unique_ptr<PlayerMap<Time, Dyn, Note>> map_;  // at a fixed address: sources refer to it
   Detail::Pull::Owned<Time, Dyn, Note> source_;
-  std::optional<Timed> current_;
 };
 
 }  // namespace Tunabel::Performance

@@ -10,7 +10,13 @@
 // first track is made; the tracks are then made one after another, as they are read, and the MIDI
 // notes of a track (and their failures) only with it.
 
+#include <algorithm>
+#include <bit>
+#include <concepts>
+#include <cstddef>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ranges>
 #include <utility>
@@ -66,13 +72,106 @@ Performance::Cursor<Time, Dyn, NoteT> reader(Performance::Cursor<Time, Dyn, Note
   return cursor;
 }
 
+// Events kept in blocks of a few KiB taken from the heap as they come: nothing is copied as a
+// group grows, and blocks of that size fit the memory that the performed music has given back.
+template <class X>
+class Blocks {
+ public:
+  using value_type = X;
+  // A power of two, so that finding an element's block is a shift.
+  static constexpr std::size_t perBlock = std::bit_floor(std::max<std::size_t>(1, 8192 / sizeof(X)));
+
+  class iterator {
+   public:
+    using value_type = X;
+    using difference_type = std::ptrdiff_t;
+    using reference = const X&;
+    using iterator_category = std::forward_iterator_tag;
+
+    iterator() = default;
+    iterator(X* const* blocks, std::size_t i) : blocks_(blocks), i_(i) {}
+    const X& operator*() const { return blocks_[i_ / perBlock][i_ % perBlock]; }
+    const X* operator->() const { return &**this; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++i_;
+      return before;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
+
+   private:
+    X* const* blocks_ = nullptr;
+    std::size_t i_ = 0;
+  };
+
+  Blocks() = default;
+  Blocks(Blocks&& other) noexcept
+      : blocks_(std::move(other.blocks_)),
+        size_(std::exchange(other.size_, 0)),
+        free_(std::exchange(other.free_, 0)) {
+    other.blocks_.clear();
+  }
+  Blocks& operator=(Blocks&& other) noexcept {
+    Blocks taken(std::move(other));
+    std::swap(blocks_, taken.blocks_);
+    std::swap(size_, taken.size_);
+    std::swap(free_, taken.free_);
+    return *this;
+  }
+  ~Blocks() {
+    std::size_t left = size_;
+    for (X* block : blocks_) {
+      const std::size_t here = std::min(left, perBlock);
+      for (std::size_t i = 0; i < here; ++i) block[i].~X();
+      left -= here;
+      ::operator delete(block);
+    }
+  }
+
+  void push_back(X&& x) {
+    if (free_ == 0) {
+      X* block = static_cast<X*>(::operator new(perBlock * sizeof(X)));
+      try {
+        blocks_.push_back(block);
+      } catch (...) {
+        ::operator delete(block);
+        throw;
+      }
+      free_ = perBlock;
+    }
+    new (blocks_.back() + (perBlock - free_)) X(std::move(x));
+    --free_;
+    ++size_;
+  }
+
+  std::size_t size() const { return size_; }
+  iterator begin() const { return iterator(blocks_.data(), 0); }
+  iterator end() const { return iterator(blocks_.data(), size_); }
+
+  // Equal to any sized range of the same elements in the same order.
+  template <std::ranges::sized_range R>
+    requires std::same_as<std::ranges::range_value_t<R>, X>
+  friend bool operator==(const Blocks& a, const R& b) {
+    return a.size() == std::ranges::size(b) && std::ranges::equal(a, b);
+  }
+
+ private:
+  std::vector<X*> blocks_;
+  std::size_t size_ = 0;
+  std::size_t free_ = 0;  // places left in the last block
+};
+
 // A group: the instrument (none for the drums) and its events with their delays in the group.
 template <class Timed>
 struct Group {
   using Instrument = decltype(Music::Rhythmic::maybeInstrument(
       std::declval<const Timed&>().body.eventNote.body));
   Instrument instrument;
-  std::vector<Timed> events;
+  Blocks<Timed> events;
 };
 
 template <class Time>
@@ -91,9 +190,8 @@ std::vector<Group<Timed>> groups(Reader reader) {
   };
   std::vector<Group<Timed>> result;
   std::vector<Skipped> skipped;
-  while (Timed* read = reader.next()) {
-    Timed e = std::move(*read);
-    const auto instrument = Music::Rhythmic::maybeInstrument(e.body.eventNote.body);
+  while (Timed* e = reader.next()) {
+    const auto instrument = Music::Rhythmic::maybeInstrument(e->body.eventNote.body);
     for (std::size_t g = 0;; ++g) {
       if (g == result.size()) {
         result.push_back({instrument, {}});
@@ -103,11 +201,11 @@ std::vector<Group<Timed>> groups(Reader reader) {
       const bool matches = key ? instrument && *instrument == *key : !instrument;
       auto& own = matches ? skipped[g].byGroup : skipped[g].byOthers;
       auto& other = matches ? skipped[g].byOthers : skipped[g].byGroup;
-      addTo(other, e.delay);
-      if (own) e.delay = *own + e.delay;
+      addTo(other, e->delay);
+      if (own) e->delay = *own + e->delay;
       own.reset();
       if (matches) {
-        result[g].events.push_back(std::move(e));
+        result[g].events.push_back(std::move(*e));
         break;
       }
     }
