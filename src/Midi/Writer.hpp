@@ -12,7 +12,7 @@
 // before it is handed on; only one track is held at a time. Encoders that make a track chunk
 // without a `File::Track` value build it from the same pieces (`beginTrackChunk`, `appendTicks` or
 // `putTicks`, `appendMessage` or the status bytes of notes' messages, `checkTrackBody`,
-// `endTrackChunk`), so every byte has one source.
+// `endTrackChunk`); one that writes messages' bytes itself is held to `appendMessage` by a test.
 //
 // Whatever a file cannot hold stops the program with a message of the form "Midi.Writer: ...",
 // never a wrapped field: a delta below 0 or above 0x0FFFFFFF ticks, a track body of 2^32 bytes or
@@ -47,7 +47,8 @@ using Sink = std::function<void(std::span<const std::uint8_t>)>;
 // Hands the header to `sink` once the track list's length is known, then every track chunk as
 // soon as its body is complete. A failure while a track is computed leaves the chunks before it
 // written. Pass the file by moving it in, so that events already written can be released. The
-// chunks the file carries for its tracks (`File::Encoded`) are used in place of the tracks.
+// chunks the file carries for its tracks (`File::Encoded`) are used in place of the tracks; what
+// they are encoded from is then held until the last chunk is written.
 void write(File::T file, const Sink& sink);
 
 // The whole file in memory.

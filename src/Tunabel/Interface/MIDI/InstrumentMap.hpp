@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -119,7 +120,9 @@ class ChannelMap {
   std::shared_ptr<const std::map<Instrument, Channel>> channels_;
 };
 
-// General MIDI instruments are found by their program number, as every note asks.
+// General MIDI instruments are found by their program number, as every note asks. The table spans
+// every value the instrument type can hold, not only the 128 named ones: a value beyond them gets
+// its channel here and fails with the program's own range message when its note is converted.
 template <>
 class ChannelMap<Midi::GeneralMidi::Instrument> {
  public:
@@ -132,14 +135,16 @@ class ChannelMap<Midi::GeneralMidi::Instrument> {
 
   Channel operator()(Midi::GeneralMidi::Instrument instrument) const {
     const auto program = static_cast<std::size_t>(Midi::GeneralMidi::program(instrument));
-    if (program >= channels_.size() || channels_[program] == none)
-      Support::fatal("More instruments than channels");
+    if (channels_[program] == none) Support::fatal("More instruments than channels");
     return Midi::Message::toChannel(channels_[program]);
   }
 
  private:
   static constexpr std::int8_t none = -1;
-  std::array<std::int8_t, Midi::GeneralMidi::instrumentCount()> channels_;
+  std::array<std::int8_t,
+             std::size_t{std::numeric_limits<
+                 std::underlying_type_t<Midi::GeneralMidi::Instrument>>::max()} + 1>
+      channels_;
 };
 
 // The melodic channels in order for the first fifteen instruments; an instrument listed twice

@@ -107,6 +107,17 @@ TEST(FromInstruments, MelodicChannelsInOrderAndTheLastPlaceWins) {
   EXPECT_EQ(M::fromChannel(repeated(Instrument::Tuba)), 1);
 }
 
+// The instrument type holds values beyond the 128 named instruments; one of them gets its channel,
+// and its note fails at its program's range when converted.
+TEST(FromInstruments, ValuesBeyondTheNamedInstrumentsGetTheirChannels) {
+  const auto beyond = static_cast<Instrument>(200), last = static_cast<Instrument>(255);
+  const auto channelOf = IM::fromInstruments(std::vector{beyond, Instrument::Flute, last});
+  EXPECT_EQ(M::fromChannel(channelOf(beyond)), 0);
+  EXPECT_EQ(M::fromChannel(channelOf(last)), 2);
+  EXPECT_EQ(failureOf([&] { channelOf(static_cast<Instrument>(201)); }),
+            "More instruments than channels");
+}
+
 TEST(FromInstruments, ReadsNothingAfterTheFifteenth) {
   const auto fifteen = Lazy::List<Instrument>::fromRange(
       std::vector<Instrument>(Midi::GeneralMidi::allInstruments().begin(),

@@ -16,7 +16,8 @@
 //   - equal: the off leaves first at t, the message going on at zero, when the off precedes it in
 //     the channel message order; otherwise the message goes on at d and the off waits zero more.
 // A message past the oldest off is quantised as `Detail::quantise` does (192 ticks per time unit,
-// the remainder carried, starting at one half) and encoded by the writer's own pieces. So every
+// the remainder carried, starting at one half) and encoded as the writer encodes it (its ticks, its
+// status bytes; the messages' bytes held to `appendMessage` by a test). So every
 // comparison, subtraction and rounding is the lazy route's, in the time type and in its order.
 // Messages wait and pass as their bytes in one word, which orders as the messages do, and are
 // written through a pointer into room made ahead for each event.

@@ -76,6 +76,9 @@ Performance::Cursor<Time, Dyn, NoteT> reader(Performance::Cursor<Time, Dyn, Note
 // group grows, and blocks of that size fit the memory that the performed music has given back.
 template <class X>
 class Blocks {
+  // Blocks come from plain `operator new`, aligned only for the fundamental types.
+  static_assert(alignof(X) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
  public:
   using value_type = X;
   // A power of two, so that finding an element's block is a shift.
