@@ -37,12 +37,6 @@ using Bench::perNote;
 template <class Time>
 using Timed = EventList::Timed<Time, P::Event<Time, float, R::GeneralMidiNote>>;
 
-std::uint64_t splitmix(Random::SplitMix64& generator) {
-  const auto [bits, after] = generator.next();
-  generator = after;
-  return bits;
-}
-
 // A clarinet line: eighths to halves, one note in five starting with the one before (a chord),
 // durations up to twice the distance to the next note, so offs cross later notes.
 template <class Time>
@@ -54,7 +48,7 @@ std::vector<Timed<Time>> group(std::int64_t notes) {
   std::vector<Timed<Time>> events;
   events.reserve(static_cast<std::size_t>(notes));
   for (std::int64_t i = 0; i < notes; ++i) {
-    const std::uint64_t r = splitmix(state);
+    const std::uint64_t r = Random::draw(state);
     const Rational delay = i == 0 || r % 5 == 0 ? Rational(0) : delays[(r >> 8) % 4];
     const auto octave = static_cast<std::int32_t>((r >> 16) % 2);
     const auto c = static_cast<Tunabel::Basic::Pitch::Class>((r >> 24) % 12);

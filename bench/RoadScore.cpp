@@ -22,16 +22,6 @@ namespace Standard = Tunabel::Melody::Standard;
 using Midi::GeneralMidi::Instrument;
 using Tunabel::Basic::Pitch::Class;
 
-// SplitMix64 bits drawn in turn: a fixed sequence, the same on every machine.
-struct Bits {
-  ::Random::SplitMix64 generator;
-  std::uint64_t next() {
-    const auto [bits, after] = generator.next();
-    generator = after;
-    return bits;
-  }
-};
-
 constexpr std::int32_t highestDegree = 14;
 
 // Eighths half of the time, quarters three times in ten, dotted quarters the rest.
@@ -40,13 +30,14 @@ constexpr std::array<std::int32_t, 6> steps = {-2, -1, -1, 1, 1, 2};
 
 std::vector<Item> walk(std::int64_t notes, std::uint64_t seed, std::int64_t restEvery,
                        std::uint8_t entry) {
-  Bits random{::Random::SplitMix64(seed)};
+  // SplitMix64 bits drawn in turn: a fixed sequence, the same on every machine.
+  ::Random::SplitMix64 random(seed);
   std::vector<Item> items;
   items.reserve(static_cast<std::size_t>(notes + notes / restEvery + 1));
   if (entry > 0 && notes > 0) items.push_back({entry, true, 0});
   std::int32_t degree = 7;
   for (std::int64_t i = 0; i < notes; ++i) {
-    const std::uint64_t r = random.next();
+    const std::uint64_t r = ::Random::draw(random);
     degree += steps[(r >> 8) % steps.size()];
     if (degree < 0) degree = -degree;
     if (degree > highestDegree) degree = 2 * highestDegree - degree;

@@ -47,6 +47,14 @@ struct Traits<SplitMix64> {
   }
 };
 
+// 64 uniform bits, the generator advanced in place: for callers that draw many times in a row.
+template <Generator G>
+std::uint64_t draw(G& g) {
+  auto [bits, after] = Traits<G>::next(g);
+  g = std::move(after);
+  return bits;
+}
+
 // An integer drawn uniformly from those between `lo` and `hi`, both included (the bounds may come
 // in either order), and the generator after the draw. Raw values from the short last stretch of
 // 2^64 are drawn again, so every result is equally likely.

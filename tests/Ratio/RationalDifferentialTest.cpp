@@ -23,11 +23,7 @@ class Draws {
  public:
   explicit Draws(std::uint64_t seed) : g_(seed) {}
 
-  std::uint64_t bits() {
-    const auto [value, next] = g_.next();
-    g_ = next;
-    return value;
-  }
+  std::uint64_t bits() { return Random::draw(g_); }
   std::uint64_t below(std::uint64_t n) { return bits() % n; }
 
   // A magnitude near the interesting limits: small, next to a power of two that bounds a machine

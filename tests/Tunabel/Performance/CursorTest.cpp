@@ -27,11 +27,7 @@ using Music = M::T<int>;
 // SplitMix64 draws: the same trees on every machine.
 struct Dice {
   Random::SplitMix64 generator;
-  std::uint64_t next() {
-    const auto [bits, after] = generator.next();
-    generator = after;
-    return bits;
-  }
+  std::uint64_t next() { return Random::draw(generator); }
   int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
 };
 
