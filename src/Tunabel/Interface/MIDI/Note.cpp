@@ -9,12 +9,12 @@ namespace Tunabel::Interface::MIDI::Note {
 
 namespace {
 
-// y in 0..127 rounded to the nearest integer, a tie to the even one: added to 2^(digits - 1), y
-// keeps no fraction, and the sum rounds as the default rounding mode does, to nearest with ties to
-// even (the power being even); taking the power away again is exact.
-// Both need arithmetic in the type's own precision and the default rounding mode; the first is
-// checked here, the second is what every program runs in unless it changes it.
+// Velocities are rounded by the arithmetic of their own type, not of a wider one.
 static_assert(FLT_EVAL_METHOD == 0, "velocity rounding needs float arithmetic in its own precision");
+
+// y in 0..127 rounded to the nearest integer, a tie to the even one: added to 2^(digits - 1), y
+// keeps no fraction, and the sum rounds as the default rounding mode does (to nearest, ties to
+// even; the power is even); taking the power away again is exact.
 template <std::floating_point F>
 std::int32_t roundHalfEven(F y) {
   constexpr F shift = F(std::uint64_t{1} << (std::numeric_limits<F>::digits - 1));
