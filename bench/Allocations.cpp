@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "Support/Pool.hpp"
+
 namespace {
 std::int64_t count = 0, freed = 0;  // the benchmarks run on one thread
 
@@ -41,10 +43,10 @@ void gmpRelease(void* p, std::size_t) {
 }  // namespace
 
 std::int64_t Bench::allocations() {
-  return count;
+  return count + Support::Pool::allocations();
 }
 std::int64_t Bench::liveBlocks() {
-  return count - freed;
+  return count - freed + Support::Pool::liveBlocks();
 }
 
 void* operator new(std::size_t size) {

@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "Lazy/Value.hpp"
+#include "Support/Count.hpp"
+#include "Support/Pool.hpp"
 #include "Support/Stack.hpp"
 
 namespace Lazy {
@@ -148,10 +150,9 @@ class List {
     Node* back;   // counted, or null
   };
 
-  // A node is eight bytes of header and the cell, or the two parts of a concatenation, in place.
-  // The count is intrusive and atomic like a shared_ptr's, so nodes shared by constants may be
-  // held from several threads.
-  struct Node {
+  // A node is eight bytes of header (its count, Support/Count.hpp) and the cell, or the two parts
+  // of a concatenation, in place, taken from the node pool.
+  struct Node : Support::Pool::Pooled {
     explicit Node(State s) : state(s) {}  // Pending or Empty
     explicit Node(Cons c) : state(State::Cell) { new (&cell) Cons(std::move(c)); }
     Node(const Node&) = delete;
@@ -159,7 +160,7 @@ class List {
     ~Node() {}  // the contents are disposed of first, by `dispose`
 
     bool evaluated() const { return state == State::Empty || state == State::Cell; }
-    std::atomic<std::uint32_t>& count() { return kind == Kind::InChunk ? chunk().count : own; }
+    Support::Count::T& count() { return kind == Kind::InChunk ? chunk().count : own; }
     Chunk& chunk();
 
     // An evaluated cell (or nothing: empty) in place of what the node held.
@@ -176,7 +177,7 @@ class List {
       }
     }
 
-    std::atomic<std::uint32_t> own{1};
+    Support::Count::T own{1};
     State state;
     Kind kind = Kind::Plain;
     std::uint16_t index = 0;  // the place in its chunk
@@ -211,9 +212,12 @@ class List {
   // Evaluated cells made together (a list built from a range): one allocation and one count for
   // up to `chunkCells` cells, each cell's tail the next cell, uncounted, the last one's the rest.
   struct Chunk {
-    std::atomic<std::uint32_t> count{1};
-    std::uint32_t size = 0;
+    explicit Chunk(std::uint16_t room) : room(room) {}
+    static std::size_t bytes(std::size_t room) { return sizeof(Chunk) + room * sizeof(Node); }
     Node* cells() { return reinterpret_cast<Node*>(this + 1); }
+    Support::Count::T count{1};
+    std::uint16_t size = 0;  // cells made
+    std::uint16_t room;      // cells allocated
   };
   static constexpr std::size_t chunkCells = 64;
 
@@ -231,10 +235,10 @@ class List {
 
   template <class Item>
   static List chunked(std::size_t first, std::size_t last, const Item& item, List rest) {
-    static_assert(sizeof(Chunk) % alignof(Node) == 0 && chunkCells <= 65536);
+    static_assert(sizeof(Chunk) % alignof(Node) == 0 && chunkCells < 65536);
     const std::size_t size = last - first;
-    void* memory = ::operator new(sizeof(Chunk) + size * sizeof(Node));
-    Chunk* chunk = new (memory) Chunk;
+    void* memory = Support::Pool::allocate(Chunk::bytes(size));
+    Chunk* chunk = new (memory) Chunk(static_cast<std::uint16_t>(size));
     Node* cells = chunk->cells();
     std::size_t made = 0;
     try {
@@ -248,11 +252,11 @@ class List {
       }
     } catch (...) {
       if (made > 0) cells[made - 1].cell.tail.node_ = nullptr;  // the cell never made
-      chunk->size = static_cast<std::uint32_t>(made);
+      chunk->size = static_cast<std::uint16_t>(made);
       disposeCells(*chunk, nullptr);
       throw;
     }
-    chunk->size = static_cast<std::uint32_t>(size);
+    chunk->size = static_cast<std::uint16_t>(size);
     return List(&cells[0]);
   }
 
@@ -265,9 +269,9 @@ class List {
   explicit List(Node* node) : node_(node) {}  // takes over one count
   List(Uncounted, Node* node) : node_(node) {}
 
-  static void retain(Node* node) { node->count().fetch_add(1, std::memory_order_relaxed); }
+  static void retain(Node* node) { Support::Count::retain(node->count()); }
   static void release(Node* node) {
-    if (node->count().fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(node);
+    if (Support::Count::release(node->count())) destroy(node);
   }
 
   // Nodes whose count has reached zero, to be disposed of one at a time. Most nodes hold one list,
@@ -299,7 +303,7 @@ class List {
   // Lets go of a counted link; a node that nothing else holds joins the orphans.
   static void unlink(Node*& link, Orphans* orphans) {
     Node* node = std::exchange(link, nullptr);
-    if (!node || node->count().fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (!node || !Support::Count::release(node->count())) return;
     if (orphans)
       orphans->push(node);
     else
@@ -351,8 +355,9 @@ class List {
       destroyCell(cells[i]);
       cells[i].~Node();
     }
+    const std::size_t bytes = Chunk::bytes(chunk.room);
     chunk.~Chunk();
-    ::operator delete(static_cast<void*>(&chunk));
+    Support::Pool::deallocate(&chunk, bytes);
   }
 
   static List shared(Node* node) {

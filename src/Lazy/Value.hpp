@@ -11,7 +11,6 @@
 // further values, may chain as deep as memory allows: forcing and destruction go through
 // `Support::deep`.
 
-#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <optional>
@@ -19,6 +18,8 @@
 #include <utility>
 #include <variant>
 
+#include "Support/Count.hpp"
+#include "Support/Pool.hpp"
 #include "Support/Stack.hpp"
 
 namespace Lazy {
@@ -52,16 +53,14 @@ class Value {
   }
 
  private:
-  struct Deferred {
+  struct Deferred : Support::Pool::Pooled {
     Deferred() = default;
     Deferred(const Deferred&) = delete;
     Deferred& operator=(const Deferred&) = delete;
     virtual ~Deferred() = default;
     virtual T compute() = 0;
     virtual void release() = 0;  // drops the closure once the result is known
-    // Atomic like a shared_ptr's count, so values shared by constants may be held from several
-    // threads.
-    std::atomic<std::uint32_t> count{1};
+    Support::Count::T count{1};
     std::optional<T> result;
   };
 
@@ -88,7 +87,7 @@ class Value {
   struct Handle {
     explicit Handle(Deferred* d) noexcept : deferred(d) {}
     Handle(const Handle& other) noexcept : deferred(other.deferred) {
-      deferred->count.fetch_add(1, std::memory_order_relaxed);
+      Support::Count::retain(deferred->count);
     }
     Handle(Handle&& other) noexcept : deferred(std::exchange(other.deferred, nullptr)) {}
     Handle& operator=(Handle other) noexcept {
@@ -96,7 +95,7 @@ class Value {
       return *this;
     }
     ~Handle() {
-      if (deferred && deferred->count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete deferred;
+      if (deferred && Support::Count::release(deferred->count)) delete deferred;
     }
     Deferred* deferred;  // null only once moved from
   };

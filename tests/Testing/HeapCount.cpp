@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "Support/Pool.hpp"
+
 namespace {
 std::atomic<std::ptrdiff_t> live{0};
 
@@ -21,7 +23,9 @@ void release(void* p) noexcept {
 }
 }  // namespace
 
-std::ptrdiff_t Testing::liveHeapBlocks() { return live.load(std::memory_order_relaxed); }
+std::ptrdiff_t Testing::liveHeapBlocks() {
+  return live.load(std::memory_order_relaxed) + Support::Pool::liveBlocks();
+}
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }

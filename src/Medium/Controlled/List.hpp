@@ -17,7 +17,6 @@
 // is an immutable handle sharing its nodes; all functions here are function objects, to be called
 // qualified.
 
-#include <atomic>
 #include <compare>
 #include <concepts>
 #include <memory>
@@ -33,7 +32,9 @@
 #include "Medium/Detail/Tree.hpp"
 #include "Medium/Plain/List.hpp"
 #include "Medium/Temporal.hpp"
+#include "Support/Count.hpp"
 #include "Support/Order.hpp"
+#include "Support/Pool.hpp"
 #include "Support/Stack.hpp"
 #include "Text/Show.hpp"
 
@@ -84,7 +85,7 @@ class T {
   template <NodeKind<Ctl, Elem> Kind>
   explicit T(Kind kind) : block_(new Block(std::in_place_type<Kind>, std::move(kind))) {}
   T(const T& other) noexcept : block_(other.block_) {
-    block_->count.fetch_add(1, std::memory_order_relaxed);
+    Support::Count::retain(block_->count);
   }
   T(T&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
   // The new node is held before the old one is let go, so a tree may take its own subtree.
@@ -101,7 +102,7 @@ class T {
   // Destruction, comparison and text form recurse once per level of nesting, through
   // `Support::deep`, so trees of any depth are safe.
   ~T() {
-    if (block_ && block_->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (block_ && Support::Count::release(block_->count))
       Support::deep([block = block_] { delete block; });
   }
 
@@ -152,12 +153,11 @@ class T {
         node());
   }
 
-  // A node and its count in one allocation; the count is atomic like a shared_ptr's, so nodes
-  // shared by constants may be held from several threads.
-  struct Block {
+  // A node and its count (Support/Count.hpp) in one block from the node pool.
+  struct Block : Support::Pool::Pooled {
     template <class... A>
     explicit Block(A&&... a) : node(std::forward<A>(a)...) {}
-    std::atomic<std::uint32_t> count{1};
+    Support::Count::T count{1};
     const Node<Ctl, Elem> node;
   };
 

@@ -26,6 +26,7 @@
 #include "Lazy/List.hpp"
 #include "Midi/File.hpp"
 #include "Midi/GeneralMidi.hpp"
+#include "Support/Pool.hpp"
 #include "Tunabel/Interface/MIDI/InstrumentMap.hpp"
 #include "Tunabel/Interface/MIDI/Note.hpp"
 #include "Tunabel/Interface/MIDI/Write/Encode.hpp"
@@ -72,17 +73,18 @@ Performance::Cursor<Time, Dyn, NoteT> reader(Performance::Cursor<Time, Dyn, Note
   return cursor;
 }
 
-// Events kept in blocks of a few KiB taken from the heap as they come: nothing is copied as a
-// group grows, and blocks of that size fit the memory that the performed music has given back.
+// Events kept in blocks of a few KiB taken from the node pool as they come: nothing is copied as
+// a group grows.
 template <class X>
 class Blocks {
-  // Blocks come from plain `operator new`, aligned only for the fundamental types.
-  static_assert(alignof(X) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  static_assert(alignof(X) <= Support::Pool::granule);
 
  public:
   using value_type = X;
   // A power of two, so that finding an element's block is a shift.
-  static constexpr std::size_t perBlock = std::bit_floor(std::max<std::size_t>(1, 8192 / sizeof(X)));
+  static constexpr std::size_t perBlock =
+      std::bit_floor(std::max<std::size_t>(1, Support::Pool::largest / sizeof(X)));
+  static constexpr std::size_t blockBytes = perBlock * sizeof(X);
 
   class iterator {
    public:
@@ -131,17 +133,17 @@ class Blocks {
       const std::size_t here = std::min(left, perBlock);
       for (std::size_t i = 0; i < here; ++i) block[i].~X();
       left -= here;
-      ::operator delete(block);
+      Support::Pool::deallocate(block, blockBytes);
     }
   }
 
   void push_back(X&& x) {
     if (free_ == 0) {
-      X* block = static_cast<X*>(::operator new(perBlock * sizeof(X)));
+      X* block = static_cast<X*>(Support::Pool::allocate(blockBytes));
       try {
         blocks_.push_back(block);
       } catch (...) {
-        ::operator delete(block);
+        Support::Pool::deallocate(block, blockBytes);
         throw;
       }
       free_ = perBlock;
