@@ -28,7 +28,8 @@ template <class T>
 class Value {
  public:
   // An already evaluated value.
-  Value(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Value(T value)
+      : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
 
   // A value computed by `compute()` when first forced.
   template <std::invocable F>

@@ -10,9 +10,13 @@ namespace Support::Count {
 using T = std::atomic<std::uint32_t>;
 
 // Takes one more hold; the caller holds one already.
-inline void retain(T& count) { count.fetch_add(1, std::memory_order_relaxed); }
+inline void retain(T& count) {
+  count.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Lets go of one hold; true when it was the last, and the node is to be disposed of.
-inline bool release(T& count) { return count.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+inline bool release(T& count) {
+  return count.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
 
 }  // namespace Support::Count

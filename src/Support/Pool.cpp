@@ -1,7 +1,6 @@
 #include "Support/Pool.hpp"
 
 #include <sys/mman.h>
-#include <cstdlib>
 
 #include <algorithm>
 #include <atomic>
@@ -46,7 +45,8 @@ struct Watcher {
 // huge pages: first touches of fresh pages were most of the cost of building large trees.
 char* map(std::size_t bytes) {
   const std::size_t slack = bytes >= hugePage ? hugePage : 0;
-  void* p = mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* p =
+      mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   char* start = static_cast<char*>(p);
   if (slack == 0) return start;
@@ -54,8 +54,9 @@ char* map(std::size_t bytes) {
   char* aligned = start + ((hugePage - address % hugePage) % hugePage);
   if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
   char* tail = aligned + bytes;
-  if (tail < start + bytes + slack) munmap(tail, static_cast<std::size_t>(start + bytes + slack - tail));
-  if (!getenv("NOHUGE")) madvise(aligned, bytes, MADV_HUGEPAGE);  // only a hint: without huge pages, plain pages serve
+  if (tail < start + bytes + slack)
+    munmap(tail, static_cast<std::size_t>(start + bytes + slack - tail));
+  madvise(aligned, bytes, MADV_HUGEPAGE);  // only a hint: without huge pages, plain pages serve
   return aligned;
 }
 
@@ -81,7 +82,8 @@ void* refill(std::size_t c) {
       }
     }
     // What is left of the current slab is too small for this class, and stays unused.
-    const std::size_t size = std::min(firstSlab << std::min<std::size_t>(local.slabs, 16), largestSlab);
+    const std::size_t size =
+        std::min(firstSlab << std::min<std::size_t>(local.slabs, 16), largestSlab);
     local.cursor = map(size);
     local.end = local.cursor + size;
     ++local.slabs;

@@ -87,17 +87,19 @@ inline void deallocate(void* block, std::size_t bytes) noexcept {
 // Blocks this thread took from the pool minus those it gave back, and those it took in all: the
 // measure of memory held, and of allocations made, beside the global heap's. Zero in builds where
 // the pool forwards to `operator new`, whose own counts then include the blocks.
-inline std::ptrdiff_t liveBlocks() { return Detail::local.live; }
-inline std::int64_t allocations() { return Detail::local.allocations; }
+inline std::ptrdiff_t liveBlocks() {
+  return Detail::local.live;
+}
+inline std::int64_t allocations() {
+  return Detail::local.allocations;
+}
 
 // Instances (and those of derived classes, at their own sizes) are allocated from the pool.
 struct Pooled {
   static void* operator new(std::size_t bytes) { return allocate(bytes); }
   static void* operator new(std::size_t, void* where) noexcept { return where; }
   static void* operator new(std::size_t, std::align_val_t) = delete;  // slabs align to `granule`
-  static void operator delete(void* block, std::size_t bytes) noexcept {
-    deallocate(block, bytes);
-  }
+  static void operator delete(void* block, std::size_t bytes) noexcept { deallocate(block, bytes); }
 };
 
 }  // namespace Support::Pool

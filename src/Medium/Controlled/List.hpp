@@ -19,8 +19,8 @@
 
 #include <compare>
 #include <concepts>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -84,9 +84,7 @@ class T {
   // The same, the node built in place from its kind.
   template <NodeKind<Ctl, Elem> Kind>
   explicit T(Kind kind) : block_(new Block(std::in_place_type<Kind>, std::move(kind))) {}
-  T(const T& other) noexcept : block_(other.block_) {
-    Support::Count::retain(block_->count);
-  }
+  T(const T& other) noexcept : block_(other.block_) { Support::Count::retain(block_->count); }
   T(T&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
   // The new node is held before the old one is let go, so a tree may take its own subtree.
   T& operator=(const T& other) noexcept {

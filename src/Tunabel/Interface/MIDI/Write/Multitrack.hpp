@@ -159,7 +159,7 @@ class Blocks {
 
   // Equal to any sized range of the same elements in the same order.
   template <std::ranges::sized_range R>
-    requires std::same_as<std::ranges::range_value_t<R>, X>
+  requires std::same_as<std::ranges::range_value_t<R>, X>
   friend bool operator==(const Blocks& a, const R& b) {
     return a.size() == std::ranges::size(b) && std::ranges::equal(a, b);
   }
@@ -173,8 +173,8 @@ class Blocks {
 // A group: the instrument (none for the drums) and its events with their delays in the group.
 template <class Timed>
 struct Group {
-  using Instrument = decltype(Music::Rhythmic::maybeInstrument(
-      std::declval<const Timed&>().body.eventNote.body));
+  using Instrument =
+      decltype(Music::Rhythmic::maybeInstrument(std::declval<const Timed&>().body.eventNote.body));
   Instrument instrument;
   Blocks<Timed> events;
 };
@@ -187,7 +187,8 @@ void addTo(std::optional<Time>& carry, const Time& t) {
 // The events split into groups by instrument, in order of first appearance, in one pass: an event
 // goes down the groups until its own, and at each group it passes it is summed as that group's
 // partition of the events reaching it would sum it.
-template <class Reader, class Timed = std::remove_cvref_t<decltype(*std::declval<Reader&>().next())>>
+template <class Reader,
+          class Timed = std::remove_cvref_t<decltype(*std::declval<Reader&>().next())>>
 std::vector<Group<Timed>> groups(Reader reader) {
   using Time = decltype(Timed::delay);
   struct Skipped {
@@ -318,7 +319,8 @@ Midi::File::T fromGMPerformanceAuto(Performed performance) {
   return fromRhythmicPerformanceBase(&Detail::gmAuto, std::move(performance));
 }
 
-// The bytes of `fromGMPerformanceAuto(performance)`, as `writeRhythmicPerformanceBase` hands them on.
+// The bytes of `fromGMPerformanceAuto(performance)`, as `writeRhythmicPerformanceBase` hands them
+// on.
 template <class Performed>
 void writeGMPerformanceAuto(Performed performance, const Midi::Writer::Sink& sink) {
   writeRhythmicPerformanceBase(&Detail::gmAuto, std::move(performance), sink);
