@@ -79,13 +79,20 @@ M::GeneralMIDI::T someMusic(std::uint64_t& state, int depth) {
     case 0:
       return M::atom<R::GeneralMidiNote>(
           durations[dice(6)],
-          R::GeneralMidiNote(Rational(dice(3) + 1, 2),
-                             R::Tone(instruments[dice(3)], {dice(3), Tunabel::Basic::Pitch::Class::E})));
-    case 1: return dice(2) ? M::rest<R::GeneralMidiNote>(durations[dice(6)]) : gmDrum(GM::Drum::ClosedHiHat);
-    case 2: return M::changeTempo(Rational(dice(3) + 1, 2), someMusic(state, depth - 1));
-    case 3: return M::transpose(dice(7) - 3, someMusic(state, depth - 1));
-    case 4: return M::crescendo(Rational(1, 2), someMusic(state, depth - 1));
-    case 5: return M::staccato(Rational(1, 3), someMusic(state, depth - 1));
+          R::GeneralMidiNote(
+              Rational(dice(3) + 1, 2),
+              R::Tone(instruments[dice(3)], {dice(3), Tunabel::Basic::Pitch::Class::E})));
+    case 1:
+      return dice(2) ? M::rest<R::GeneralMidiNote>(durations[dice(6)])
+                     : gmDrum(GM::Drum::ClosedHiHat);
+    case 2:
+      return M::changeTempo(Rational(dice(3) + 1, 2), someMusic(state, depth - 1));
+    case 3:
+      return M::transpose(dice(7) - 3, someMusic(state, depth - 1));
+    case 4:
+      return M::crescendo(Rational(1, 2), someMusic(state, depth - 1));
+    case 5:
+      return M::staccato(Rational(1, 3), someMusic(state, depth - 1));
     default: {
       std::vector<M::GeneralMIDI::T> children;
       for (int k = dice(6) + 1; k > 0; --k) children.push_back(someMusic(state, depth - 1));
@@ -250,6 +257,41 @@ TEST_F(Files, AFailureWhileRenderingKeepsTheBytesBeforeIt) {
   });
   EXPECT_EQ(written, produced);
   EXPECT_EQ(hex(written).substr(0, 41), "4D 54 68 64 00 00 00 06 00 01 00 10 00 60");
+}
+
+// The file route encodes the tracks as it reads the performance, but their failures come in track
+// order, as when each track is encoded whole in its turn: the clarinet's track (the first) fails
+// with its own key although the violin's fails earlier in time, and a failing second track leaves
+// the first one in the file.
+TEST_F(Files, FailingTracksFailInTrackOrder) {
+  namespace D = Tunabel::Basic::Duration;
+  const auto tone = [](GM::Instrument instrument, int octave) {
+    return M::atom<R::GeneralMidiNote>(
+        D::qn(),
+        R::GeneralMidiNote(1, R::Tone(instrument, {octave, Tunabel::Basic::Pitch::Class::C})));
+  };
+  const auto clarinet = [&](int lastOctave) {
+    return M::line({tone(GM::Instrument::Clarinet, 1), tone(GM::Instrument::Clarinet, 1),
+                    tone(GM::Instrument::Clarinet, lastOctave)});
+  };
+  const M::GeneralMIDI::T violin =
+      M::line({M::qnr<R::GeneralMidiNote>(), tone(GM::Instrument::Violin, 30),
+               tone(GM::Instrument::Violin, 1)});
+  const struct {
+    M::GeneralMIDI::T music;
+    std::string key;  // in the failure
+    std::size_t tracksWritten;
+  } cases[] = {{M::chord({clarinet(40), violin}), "value 528 outside", 0},
+               {M::chord({clarinet(1), violin}), "value 408 outside", 1}};
+  for (const auto& c : cases) {
+    fill(path_, 10000);
+    const std::string failure =
+        Testing::failureOf([&] { Render::fileFromGeneralMIDIMusic(path_, c.music); });
+    EXPECT_NE(failure.find(c.key), std::string::npos) << failure;
+    const Midi::Writer::Bytes written = contents(path_);
+    EXPECT_EQ(std::pair(written, failure), writeUntilFailure(lazily(Render::generalMidi(c.music))));
+    EXPECT_EQ(written.size() > 14, c.tracksWritten > 0);
+  }
 }
 
 // Stand-in players on the PATH that record their arguments, one per line, and the "test.mid" they

@@ -5,10 +5,10 @@
 // event, appended to a caller's buffer so that a file is assembled without copies.
 //
 // The lazy route inserts each note-off into the expansion of the events after its note. Here the
-// note-offs not yet placed wait in a chain, oldest first, each holding its time left relative to the
-// last message that passed it. Every message (an event's program change and note-on, or a note-off
-// leaving the chain) passes the waiting offs from the newest to the oldest, because an off is
-// inserted into a stream that already holds the later notes' offs; at each it is compared and
+// note-offs not yet placed wait in a chain, oldest first, each holding its time left relative to
+// the last message that passed it. Every message (an event's program change and note-on, or a
+// note-off leaving the chain) passes the waiting offs from the newest to the oldest, because an off
+// is inserted into a stream that already holds the later notes' offs; at each it is compared and
 // subtracted exactly as `Detail::insert` does it:
 //   - the off's time t before the message's delay d: the off leaves first, at t, and the message
 //     goes on at d - t;
@@ -37,6 +37,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <ranges>
 #include <utility>
@@ -302,7 +303,8 @@ class TrackEncoder {
   std::uint8_t* body_ = nullptr;
   std::uint8_t* at_ = nullptr;
   std::uint8_t* end_ = nullptr;
-  Time rate_ = Performance::Number<Time>::fromInteger(2) * Performance::Number<Time>::fromInteger(96);
+  Time rate_ =
+      Performance::Number<Time>::fromInteger(2) * Performance::Number<Time>::fromInteger(96);
   Time carry_ = Performance::Number<Time>::fromRational(Ratio::Rational(1, 2));
   // The program of each channel so far; none at the start of a track.
   std::array<std::optional<Midi::Message::Program>, 16> programs_{};
@@ -347,6 +349,55 @@ void appendTrackChunk(Midi::Writer::Bytes& out, const Convert& convert, const Ev
   encoder.finish();
   rollback.keep();
 }
+
+// A track chunk encoded event by event as a group's events come, for writers that read several
+// groups at once. A failure is kept, and thrown when the chunk is asked for, so that the tracks'
+// failures are met in track order, as when each is encoded whole in its turn; a track that failed
+// takes no more events and lets go of its bytes.
+template <class Time>
+class StreamedTrack {
+ public:
+  StreamedTrack() { encoder_.emplace(bytes_, 4096, Midi::Writer::largestBody); }
+  StreamedTrack(const StreamedTrack&) = delete;  // the encoder writes into `bytes_`
+  StreamedTrack& operator=(const StreamedTrack&) = delete;
+
+  template <class Convert, class Timed>
+  void event(const Convert& convert, const Timed& e) {
+    if (failure_) return;
+    try {
+      const Note::T note = convert(e.body.eventDynamics, e.body.eventTranspose, e.body.eventNote);
+      encoder_->event(e.delay, e.body.eventDur, note);
+    } catch (...) {
+      fail();
+    }
+  }
+
+  void finish() {
+    if (failure_) return;
+    try {
+      encoder_->finish();
+    } catch (...) {
+      fail();
+    }
+  }
+
+  // The whole chunk, once finished, or the failure met on the way.
+  const Midi::Writer::Bytes& chunk() const {
+    if (failure_) std::rethrow_exception(failure_);
+    return bytes_;
+  }
+
+ private:
+  void fail() {
+    failure_ = std::current_exception();
+    encoder_.reset();
+    bytes_ = {};
+  }
+
+  Midi::Writer::Bytes bytes_;
+  std::optional<TrackEncoder<Time>> encoder_;
+  std::exception_ptr failure_;
+};
 
 }  // namespace Detail
 

@@ -184,37 +184,54 @@ void addTo(std::optional<Time>& carry, const Time& t) {
   carry = carry ? *carry + t : t;
 }
 
-// The events split into groups by instrument, in order of first appearance, in one pass: an event
-// goes down the groups until its own, and at each group it passes it is summed as that group's
-// partition of the events reaching it would sum it.
+// Which group each event joins, by instrument in order of first appearance, and its delay in that
+// group: an event goes down the groups until its own, and at each group it passes it is summed as
+// that group's partition of the events reaching it would sum it.
+template <class Timed>
+class Partition {
+  using Time = decltype(Timed::delay);
+
+ public:
+  using Instrument = typename Group<Timed>::Instrument;
+
+  // The group of `e`, a new one after the others if its instrument is new; `e.delay` becomes its
+  // delay in the group.
+  std::size_t place(Timed& e) {
+    const auto instrument = Music::Rhythmic::maybeInstrument(e.body.eventNote.body);
+    for (std::size_t g = 0;; ++g) {
+      if (g == groups_.size()) groups_.push_back({instrument, {}, {}});
+      Skipped& group = groups_[g];
+      const auto& key = group.instrument;
+      const bool matches = key ? instrument && *instrument == *key : !instrument;
+      auto& own = matches ? group.byGroup : group.byOthers;
+      auto& other = matches ? group.byOthers : group.byGroup;
+      addTo(other, e.delay);
+      if (own) e.delay = *own + e.delay;
+      own.reset();
+      if (matches) return g;
+    }
+  }
+
+  const Instrument& instrument(std::size_t g) const { return groups_[g].instrument; }
+
+ private:
+  struct Skipped {
+    Instrument instrument;
+    std::optional<Time> byGroup, byOthers;
+  };
+  std::vector<Skipped> groups_;
+};
+
+// The events split into their groups in one pass.
 template <class Reader,
           class Timed = std::remove_cvref_t<decltype(*std::declval<Reader&>().next())>>
 std::vector<Group<Timed>> groups(Reader reader) {
-  using Time = decltype(Timed::delay);
-  struct Skipped {
-    std::optional<Time> byGroup, byOthers;
-  };
   std::vector<Group<Timed>> result;
-  std::vector<Skipped> skipped;
+  Partition<Timed> partition;
   while (Timed* e = reader.next()) {
-    const auto instrument = Music::Rhythmic::maybeInstrument(e->body.eventNote.body);
-    for (std::size_t g = 0;; ++g) {
-      if (g == result.size()) {
-        result.push_back({instrument, {}});
-        skipped.emplace_back();
-      }
-      const auto& key = result[g].instrument;
-      const bool matches = key ? instrument && *instrument == *key : !instrument;
-      auto& own = matches ? skipped[g].byGroup : skipped[g].byOthers;
-      auto& other = matches ? skipped[g].byOthers : skipped[g].byGroup;
-      addTo(other, e->delay);
-      if (own) e->delay = *own + e->delay;
-      own.reset();
-      if (matches) {
-        result[g].events.push_back(std::move(*e));
-        break;
-      }
-    }
+    const std::size_t g = partition.place(*e);
+    if (g == result.size()) result.push_back({partition.instrument(g), {}});
+    result[g].events.push_back(std::move(*e));
   }
   return result;
 }
@@ -283,20 +300,36 @@ Midi::File::T fromRhythmicPerformanceBase(const Build& build, Performed performa
 }
 
 // What `Midi::Writer::write` hands to `sink` for `fromRhythmicPerformanceBase(build,
-// performance)`, each track encoded straight from its group (Write/Encode.hpp) and its events
-// released once written.
+// performance)`, the tracks encoded as the performance is read (Write/Encode.hpp), so that only
+// their bytes are held. `build` is called again with each new instrument, and must convert the
+// notes of the instruments it was given as it converts them once more instruments follow (channels
+// given in order of appearance, say). Failures come as the file's would: a failing performance
+// before anything is handed on, then the header, and the tracks up to the first that failed.
 template <class Build, class Performed>
 void writeRhythmicPerformanceBase(const Build& build, Performed performance,
                                   const Midi::Writer::Sink& sink) {
-  auto [groups, convert] = Detail::grouped(build, std::move(performance));
-  sink(Midi::Writer::header(Midi::File::Format::Parallel, groups.size(),
+  auto reader = Detail::reader(std::move(performance));
+  using Timed = std::remove_cvref_t<decltype(*reader.next())>;
+  using Track = Detail::StreamedTrack<decltype(Timed::delay)>;
+  Detail::Partition<Timed> partition;
+  std::vector<typename Detail::Partition<Timed>::Instrument::value_type> instruments;
+  std::optional<decltype(build(instruments))> convert;
+  std::vector<std::unique_ptr<Track>> tracks;
+  while (Timed* e = reader.next()) {
+    const std::size_t g = partition.place(*e);
+    if (g == tracks.size()) {
+      if (const auto& instrument = partition.instrument(g)) instruments.push_back(*instrument);
+      convert.emplace(build(instruments));
+      tracks.push_back(std::make_unique<Track>());
+    }
+    tracks[g]->event(*convert, *e);
+  }
+  for (auto& track : tracks) track->finish();
+  sink(Midi::Writer::header(Midi::File::Format::Parallel, tracks.size(),
                             Midi::File::TicksPerQuarter(96)));
-  Midi::Writer::Bytes chunk;
-  for (auto& group : groups) {
-    chunk.clear();
-    appendTrackChunk(chunk, convert, group.events);
-    group.events = {};
-    sink(chunk);
+  for (auto& track : tracks) {
+    sink(track->chunk());
+    track.reset();
   }
 }
 

@@ -58,10 +58,12 @@ Messages<Time> insert(Midi::Message::T m, Time t, Messages<Time> xs) {
     if (!c) return Messages<Time>::cons(Message<Time>{t, m}, {});
     const auto& [t1, m1] = c->head.force();
     if (t < t1)
-      return Messages<Time>::cons(Message<Time>{t, m}, Messages<Time>::cons(Message<Time>{t1 - t, m1}, c->tail));
+      return Messages<Time>::cons(Message<Time>{t, m},
+                                  Messages<Time>::cons(Message<Time>{t1 - t, m1}, c->tail));
     if (t1 < t) return Messages<Time>::cons(Message<Time>{t1, m1}, insert(m, t - t1, c->tail));
     if (Midi::Message::precedes(m, m1))
-      return Messages<Time>::cons(Message<Time>{t, m}, Messages<Time>::cons(Message<Time>{Time{}, m1}, c->tail));
+      return Messages<Time>::cons(Message<Time>{t, m},
+                                  Messages<Time>::cons(Message<Time>{Time{}, m1}, c->tail));
     return Messages<Time>::cons(Message<Time>{t1, m1}, insert(m, Time{}, c->tail));
   });
 }
@@ -85,7 +87,8 @@ Messages<Time> expand(Performance::BackEnd::T<Time, Note::T> events, Programs pr
     current = program;
     auto [on, off] = Note::toMIDIEvents(note);
     Messages<Time> following = insert(std::move(off), event.eventDur(), expand(c->tail, programs));
-    if (!change) return Messages<Time>::cons(Message<Time>{delay, std::move(on)}, std::move(following));
+    if (!change)
+      return Messages<Time>::cons(Message<Time>{delay, std::move(on)}, std::move(following));
     return Messages<Time>::cons(
         Message<Time>{delay, Midi::Message::programChange(channel, program)},
         Messages<Time>::cons(Message<Time>{Time{}, std::move(on)}, std::move(following)));

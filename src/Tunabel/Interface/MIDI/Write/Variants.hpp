@@ -87,9 +87,9 @@ Midi::File::T singleTrack(Convert convert, Performance::T<Time, Dyn, NoteT> perf
 
 // The performance is a lazy list or a `Performance::Cursor` of the tables' rhythmic notes.
 template <class DrumT, class InstrumentT, class Performed>
-Midi::File::T fromRhythmicPerformance(InstrumentMap::ChannelProgramPitchAssignment<DrumT> drums,
-                                      InstrumentMap::ChannelProgramAssignment<InstrumentT> instruments,
-                                      Performed performance) {
+Midi::File::T fromRhythmicPerformance(
+    InstrumentMap::ChannelProgramPitchAssignment<DrumT> drums,
+    InstrumentMap::ChannelProgramAssignment<InstrumentT> instruments, Performed performance) {
   return fromRhythmicPerformanceBase(
       Detail::always(Detail::tableConverter(std::move(drums), std::move(instruments))),
       std::move(performance));
