@@ -199,14 +199,18 @@ def main():
     print(f"\nRoad to file, time per note 1M over 10k: {in_memory[-1] / in_memory[0]:.2f}.")
     whole = bench["roadToFile/100000"]["real_time"]
     print("\nStages at 100 000 notes (share of the road to file; building the music is extra):")
-    for name, label in (("scoreBuilding", "building the music"), ("stagePerform", "performing"),
-                        ("stagePerformAndGroup", "performing and grouping")):
+    for name, label in (("scoreBuilding", "building the music"), ("stagePerform", "performing")):
         r = bench[f"{name}/100000"]
         print(f"- {label}: {ms(r['real_time'] / 1000)} ({r['real_time'] / whole:.0%}), "
               f"{r['allocs/note']:.1f} allocations a note")
-    grouped = bench["stagePerformAndGroup/100000"]["real_time"]
-    print(f"- encoding the tracks and writing the file (the rest): {ms((whole - grouped) / 1000)} "
-          f"({(whole - grouped) / whole:.0%})")
+    performed = bench["stagePerform/100000"]["real_time"]
+    print(f"- splitting by instrument, encoding the tracks and writing the file (the rest): "
+          f"{ms((whole - performed) / 1000)} ({(whole - performed) / whole:.0%})")
+    r = bench["stagePerformAndGroup/100000"]
+    to_bytes = bench["roadToBytes/100000"]["real_time"]
+    print(f"- the road to bytes performs and groups the events for `generalMidi`'s file value in "
+          f"{ms(r['real_time'] / 1000)} ({r['real_time'] / to_bytes:.0%} of it), "
+          f"{r['allocs/note']:.1f} allocations a note")
 
     n = SIZES[-1]
     r, p = peaks["road"], peaks["plain"]
