@@ -7,7 +7,10 @@
 //
 // Each thread allocates from its own slabs and free lists, without locks; a block may be freed by
 // any thread, and joins that thread's lists. The lists of a thread that ends are kept for the
-// threads that remain. Memory once in the pool stays in it: it is reused for blocks, not returned.
+// threads that remain. Memory once in the pool stays in it: it is reused for blocks of its class,
+// not returned. So a program in which one thread keeps building values that another thread frees
+// keeps mapping memory for the first while the second's lists grow; values stay with the thread
+// that builds them.
 // Larger requests go to the global `operator new`, and so does every request in builds with
 // AddressSanitizer, so that it sees each block.
 //
@@ -40,8 +43,15 @@ struct Local {
 
 extern constinit thread_local Local local;
 
+// g++ announces AddressSanitizer with a macro, clang as a feature.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool enabled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool enabled = false;
+#else
+inline constexpr bool enabled = true;
+#endif
 #else
 inline constexpr bool enabled = true;
 #endif

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <latch>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -70,27 +73,41 @@ TEST(Pool, CountsItsLiveBlocksAndLeavesLargerOnesToTheHeap) {
   EXPECT_EQ(Testing::liveHeapBlocks(), before);
 }
 
-TEST(Pool, TheListsOfAnEndedThreadServeTheOthers) {
+TEST(Pool, TheListsOfEndedThreadsServeTheOthers) {
   SKIP_WITHOUT_POOL();
   constexpr std::size_t bytes = 4000;  // a class no other test uses
+  // Two threads free their blocks, then end one after the other: the second one's lists are joined
+  // to the first one's.
   std::set<void*> freedThere;
-  std::thread([&] {
+  std::mutex mutex;
+  std::latch freed(2), endFirst(1), endSecond(1);
+  const auto work = [&](std::latch& end) {
     std::vector<void*> blocks;
     for (int i = 0; i < 100; ++i) blocks.push_back(Pool::allocate(bytes));
     for (void* p : blocks) {
+      const std::lock_guard lock(mutex);
       freedThere.insert(p);
       Pool::deallocate(p, bytes);
     }
-  }).join();
-  // This thread's slab runs out within a largest slab's worth of blocks; the ended thread's blocks
-  // come next.
+    freed.count_down();
+    end.wait();
+  };
+  std::thread first(work, std::ref(endFirst)), second(work, std::ref(endSecond));
+  freed.wait();
+  endFirst.count_down();
+  first.join();
+  endSecond.count_down();
+  second.join();
+  ASSERT_EQ(freedThere.size(), 200u);
+  // This thread's slab runs out within a largest slab's worth of blocks; the ended threads' blocks
+  // come next, each once.
   std::vector<void*> taken;
-  bool reused = false;
-  while (!reused && taken.size() < 3 * (std::size_t{8} << 20) / bytes) {
+  std::set<void*> back;
+  while (back.size() < freedThere.size() && taken.size() < 3 * (std::size_t{8} << 20) / bytes) {
     taken.push_back(Pool::allocate(bytes));
-    reused = freedThere.count(taken.back()) > 0;
+    if (freedThere.count(taken.back()) > 0) EXPECT_TRUE(back.insert(taken.back()).second);
   }
-  EXPECT_TRUE(reused);
+  EXPECT_EQ(back, freedThere);
   for (void* p : taken) Pool::deallocate(p, bytes);
 }
 

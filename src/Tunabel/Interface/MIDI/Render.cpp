@@ -69,7 +69,7 @@ Midi::File::T generalMidiDeflt(Music::GeneralMIDI::T music) {
       cursor(std::move(music)));
 }
 
-// The bytes of `generalMidi`, each track encoded as soon as the performance is grouped.
+// The bytes of `generalMidi`, each track encoded as the performance is read.
 void fileFromGeneralMIDIMusic(const std::string& path, Music::GeneralMIDI::T music) {
   System::OutputFile file(path);
   Write::writeGMPerformanceAuto(cursor(std::move(music)), [&file](std::span<const std::uint8_t> bytes) {

@@ -7,8 +7,9 @@
 // of the delays since the group's previous event. Grouping repeats a stable partition of the
 // remaining events, so each event's delay in its group is summed exactly as that partition sums it.
 // The header counts the tracks, so the whole performance is read (it must be finite) before the
-// first track is made; the tracks are then made one after another, as they are read, and the MIDI
-// notes of a track (and their failures) only with it.
+// header is handed on. A file value's tracks are then made one after another, as they are read,
+// and the MIDI notes of a track (and their failures) only with it; the writer straight to bytes
+// encodes every track while it reads, and meets their failures in the same order.
 
 #include <algorithm>
 #include <bit>
@@ -318,8 +319,9 @@ void writeRhythmicPerformanceBase(const Build& build, Performed performance,
   while (Timed* e = reader.next()) {
     const std::size_t g = partition.place(*e);
     if (g == tracks.size()) {
-      if (const auto& instrument = partition.instrument(g)) instruments.push_back(*instrument);
-      convert.emplace(build(instruments));
+      const auto& instrument = partition.instrument(g);
+      if (instrument) instruments.push_back(*instrument);
+      if (instrument || !convert) convert.emplace(build(instruments));
       tracks.push_back(std::make_unique<Track>());
     }
     tracks[g]->event(*convert, *e);
