@@ -86,7 +86,8 @@ Velocity velocityFromStd(const Ratio::Rational& loudness, const Ratio::Rational&
 // Both velocities are `velocityFromStd` of the loudness and the note's velocity. A tone takes its
 // (channel, program) from `instrumentMap` and its key from `pitchFromStd`; a drum takes (channel,
 // program, key) from `drumMap` as they are, untransposed. A map's failure is kept in the fields
-// that depend on it.
+// that depend on it. (Here and in `fromGMNote` the fields are made in place, with the record's
+// braces: a note is converted for every event a file holds, and `Cons` would move each once more.)
 template <class DrumMap, class InstrumentMap, class Loudness, class DrumT, class InstrumentT>
 T fromRhyNote(const DrumMap& drumMap, const InstrumentMap& instrumentMap, const Loudness& loudness,
               std::int32_t transposition, const Music::Rhythmic::Note<DrumT, InstrumentT>& note) {
@@ -97,18 +98,18 @@ T fromRhyNote(const DrumMap& drumMap, const InstrumentMap& instrumentMap, const 
     using Assignment = std::decay_t<decltype(instrumentMap(tone->instrument))>;
     const auto assigned =
         Fallible<Assignment>::attempt([&] { return instrumentMap(tone->instrument); });
-    return Cons(velocity, velocity,
-                Fallible<Channel>::attempt([&] { return std::get<0>(assigned.get()); }),
-                Fallible<Program>::attempt([&] { return std::get<1>(assigned.get()); }),
-                Fallible<Pitch>::attempt([&] { return pitchFromStd(transposition, tone->pitch); }));
+    return T{velocity, velocity,
+             Fallible<Channel>::attempt([&] { return std::get<0>(assigned.get()); }),
+             Fallible<Program>::attempt([&] { return std::get<1>(assigned.get()); }),
+             Fallible<Pitch>::attempt([&] { return pitchFromStd(transposition, tone->pitch); })};
   }
   const auto& drum = std::get<Music::Rhythmic::Drum<DrumT>>(note.body).drum;
   using Assignment = std::decay_t<decltype(drumMap(drum))>;
   const auto assigned = Fallible<Assignment>::attempt([&] { return drumMap(drum); });
-  return Cons(velocity, velocity,
-              Fallible<Channel>::attempt([&] { return std::get<0>(assigned.get()); }),
-              Fallible<Program>::attempt([&] { return std::get<1>(assigned.get()); }),
-              Fallible<Pitch>::attempt([&] { return std::get<2>(assigned.get()); }));
+  return T{velocity, velocity,
+           Fallible<Channel>::attempt([&] { return std::get<0>(assigned.get()); }),
+           Fallible<Program>::attempt([&] { return std::get<1>(assigned.get()); }),
+           Fallible<Pitch>::attempt([&] { return std::get<2>(assigned.get()); })};
 }
 
 // General MIDI: a tone gets its channel from `channelMap` and its instrument's program; a drum
@@ -121,14 +122,14 @@ T fromGMNote(const ChannelMap& channelMap, const Loudness& loudness, std::int32_
   const auto velocity =
       Fallible<Velocity>::attempt([&] { return velocityFromStd(loudness, note.velocity); });
   if (const auto* tone = std::get_if<Music::Rhythmic::Tone<GM::Instrument>>(&note.body)) {
-    return Cons(velocity, velocity,
-                Fallible<Channel>::attempt([&] { return channelMap(tone->instrument); }),
-                Midi::Message::toProgram(GM::program(tone->instrument)),
-                Fallible<Pitch>::attempt([&] { return pitchFromStd(transposition, tone->pitch); }));
+    return T{velocity, velocity,
+             Fallible<Channel>::attempt([&] { return channelMap(tone->instrument); }),
+             Midi::Message::toProgram(GM::program(tone->instrument)),
+             Fallible<Pitch>::attempt([&] { return pitchFromStd(transposition, tone->pitch); })};
   }
   const GM::Drum drum = std::get<Music::Rhythmic::Drum<GM::Drum>>(note.body).drum;
-  return Cons(velocity, velocity, Midi::Message::toChannel(GM::percussionChannel()),
-              Midi::Message::toProgram(GM::drumProgram()), Midi::Message::toPitch(GM::key(drum)));
+  return T{velocity, velocity, Midi::Message::toChannel(GM::percussionChannel()),
+           Midi::Message::toProgram(GM::drumProgram()), Midi::Message::toPitch(GM::key(drum))};
 }
 
 // (note-on, note-off) on the note's channel and key, with its two velocities; the note-off is a
