@@ -45,9 +45,10 @@ namespace Detail::Pull {
 template <class Time>
 class Later {
  public:
-  Later() = default;  // a computed zero
+  Later() = default;                               // a computed zero
   Later(Time value) : value_(std::move(value)) {}  // NOLINT: implicit by design
-  Later(Lazy::Value<Time> value) : deferred_(std::make_unique<Deferred>(std::move(value))) {}  // NOLINT
+  Later(Lazy::Value<Time> value)
+      : deferred_(std::make_unique<Deferred>(std::move(value))) {}  // NOLINT
   Later(const Basic::Duration::T& written, Lazy::Value<Time> wholeNote)
       : deferred_(std::make_unique<Deferred>(std::move(wholeNote), written)) {}
 
@@ -191,8 +192,8 @@ Owned<Time, Dyn, Note> make(const typename Types<Time, Dyn, Note>::Map& map,
 // be made in place.
 template <class Time, class Dyn, class Note>
 bool playsDefault(const PlayerT<Time, Dyn, Note>& player) {
-  using Function = T<Time, Dyn, Note> (*)(const Context<Time, Dyn, Note>&, const Basic::Duration::T&,
-                                          const Note&);
+  using Function = T<Time, Dyn, Note> (*)(const Context<Time, Dyn, Note>&,
+                                          const Basic::Duration::T&, const Note&);
   const Function* f = player.playNote().template target<Function>();
   return f && *f == &Default::playNote<Time, Dyn, Note>;
 }
@@ -285,7 +286,8 @@ class Notes {
  private:
   // A rest, a note of another player, or the first note in place.
   [[gnu::noinline]] Owned<Time, Dyn, Note> startFirst(const Music::Primitive<Note>& atom,
-                                                      typename K::Cell& first, Later<Time>& length) {
+                                                      typename K::Cell& first,
+                                                      Later<Time>& length) {
     if (!atom.note) {
       first.setMarker(Time{});
       // Once the whole note is known, the length cannot fail: it is computed now.
@@ -300,17 +302,12 @@ class Notes {
       return std::make_unique<PlayedSource<Time, Dyn, Note>>(
           context_.contextPlayer().playNote()(context_, atom.duration, *atom.note),
           Later<Time>(atom.duration, context_.deferredDur()));
-    // What the default note function makes, the context's fields read in its order.
-    const typename K::Ev e{
-        Time(Number<Time>::fromRational(atom.duration.toNumber()) * context_.contextDur()),
-        context_.contextDynamics(), context_.contextTranspose(), *atom.note};
+    // The context's fields, read in the default note function's order; then the note in place.
     whole_ = &context_.contextDur();
     dynamics_ = &context_.contextDynamics();
     transpose_ = &context_.deferredTranspose().force();
     zero_ = Number<Time>::fromInteger(0);
-    length = Later<Time>(e.eventDur);
-    first.setEvent(zero_, e);
-    return nullptr;
+    return start(atom, first, length);
   }
 
   // The written duration times the whole note (known by now).
@@ -376,44 +373,41 @@ class LeafSource final : public Source<Time, Dyn, Note> {
 template <class Time>
 class Pending {
  public:
-  bool empty() const { return !summed_ && kept_.empty(); }
+  bool empty() const { return !sum_ && kept_.empty(); }
 
   void clear() {
-    summed_ = false;
+    sum_.reset();
     kept_.clear();
   }
 
   void add(Later<Time>&& time) {
-    if (kept_.empty() && time.computed()) {
-      sum_ = summed_ ? sum_ + time.value() : time.value();
-      summed_ = true;
-    } else {
+    if (kept_.empty() && time.computed())
+      sum_ = plus(sum_, time.value());
+    else
       kept_.push_back(std::move(time));
-    }
   }
 
   Time sum() const {  // precondition: not empty
-    if (kept_.empty()) return sum_;
+    if (kept_.empty()) return *sum_;
     return sumKept();
   }
 
   // The whole sum, deferred when it needs a deferred time.
   Later<Time> take() {
-    if (kept_.empty()) return summed_ ? Later<Time>(sum_) : Later<Time>(Time{});
-    if (!summed_ && kept_.size() == 1) return std::move(kept_.front());
+    if (kept_.empty()) return Later<Time>(sum_.value_or(Time{}));
+    if (!sum_ && kept_.size() == 1) return std::move(kept_.front());
     return Later<Time>(Lazy::Value<Time>::delay(
         [pending = std::make_shared<Pending>(std::move(*this))] { return pending->sumKept(); }));
   }
 
  private:
   [[gnu::noinline]] Time sumKept() const {
-    Time total = summed_ ? sum_ : kept_.front().force();
-    for (std::size_t i = summed_ ? 0 : 1; i < kept_.size(); ++i) total = total + kept_[i].force();
+    Time total = sum_ ? *sum_ : kept_.front().force();
+    for (std::size_t i = sum_ ? 0 : 1; i < kept_.size(); ++i) total = total + kept_[i].force();
     return total;
   }
 
-  bool summed_ = false;
-  Time sum_{};
+  std::optional<Time> sum_;  // of the computed times before the first deferred one
   std::vector<Later<Time>> kept_;
 };
 
@@ -425,8 +419,7 @@ class ConcatSource final : public Source<Time, Dyn, Note> {
   using K = Types<Time, Dyn, Note>;
 
  public:
-  ConcatSource(const typename K::Map& map, Lazy::List<typename K::Tree> children,
-               typename K::Ctx c)
+  ConcatSource(const typename K::Map& map, Lazy::List<typename K::Tree> children, typename K::Ctx c)
       : map_(map), rest_(std::move(children)), notes_(std::move(c)) {}
 
   ~ConcatSource() override {
@@ -611,8 +604,8 @@ Owned<Time, Dyn, Note> make(const typename Types<Time, Dyn, Note>::Map& map,
       case 0:
         return LeafSource<Time, Dyn, Note>::make(std::get<0>(node->node()).element, std::move(c));
       case 1:
-        return std::make_unique<ConcatSource<Time, Dyn, Note>>(map, std::get<1>(node->node()).children,
-                                                               std::move(c));
+        return std::make_unique<ConcatSource<Time, Dyn, Note>>(
+            map, std::get<1>(node->node()).children, std::move(c));
       case 2:
         return std::make_unique<ParallelSource<Time, Dyn, Note>>(
             map, std::get<2>(node->node()).children, std::move(c));

@@ -206,6 +206,14 @@ class TrackEncoder {
         {duration, ShortMessage::noteOff(channel, key, Note::velocityOff(note)), false});
   }
 
+  // A timed performance event, its MIDI note made by `convert` from (loudness, transposition,
+  // note).
+  template <class Convert, class Timed>
+  void event(const Convert& convert, const Timed& timed) {
+    const auto& e = timed.body;
+    event(timed.delay, e.eventDur, convert(e.eventDynamics, e.eventTranspose, e.eventNote));
+  }
+
   // The input ends at each waiting off from the newest on: the offs still waiting leave in turn.
   void finish() {
     makeRoom(waiting_.size());
@@ -342,10 +350,7 @@ void appendTrackChunk(Midi::Writer::Bytes& out, const Convert& convert, const Ev
   const std::size_t least = out.size() + room + 32;
   if (out.capacity() < least) out.reserve(std::max(least, 2 * out.capacity()));
   TrackEncoder<Time> encoder(out, room, largestBody);
-  for (const auto& [delay, e] : events) {
-    const Note::T note = convert(e.eventDynamics, e.eventTranspose, e.eventNote);
-    encoder.event(delay, e.eventDur, note);
-  }
+  for (const auto& timed : events) encoder.event(convert, timed);
   encoder.finish();
   rollback.keep();
 }
@@ -365,8 +370,7 @@ class StreamedTrack {
   void event(const Convert& convert, const Timed& e) {
     if (failure_) return;
     try {
-      const Note::T note = convert(e.body.eventDynamics, e.body.eventTranspose, e.body.eventNote);
-      encoder_->event(e.delay, e.body.eventDur, note);
+      encoder_->event(convert, e);
     } catch (...) {
       fail();
     }
