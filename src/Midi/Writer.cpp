@@ -11,7 +11,6 @@ namespace Midi::Writer {
 namespace {
 
 constexpr std::size_t largestTrackCount = 0xFFFF;
-constexpr std::array<std::uint8_t, Detail::endOfTrackSize> endOfTrack = {0x00, 0xFF, 0x2F, 0x00};
 
 void appendBigEndian(Bytes& out, std::uint32_t value, int bytes) {
   for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
@@ -140,9 +139,7 @@ void Detail::bodyTooLong(std::uint64_t largestBody) {
 
 void endTrackChunk(Bytes& out, std::size_t bodyStart) {
   out.insert(out.end(), endOfTrack.begin(), endOfTrack.end());
-  const auto length = static_cast<std::uint32_t>(out.size() - bodyStart);
-  for (int i = 0; i < 4; ++i)
-    out[bodyStart - 4 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+  putChunkLength(out.data() + bodyStart - 4, static_cast<std::uint32_t>(out.size() - bodyStart));
 }
 
 Bytes header(File::Format format, std::size_t trackCount, const File::Division& division) {

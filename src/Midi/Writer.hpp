@@ -18,6 +18,7 @@
 // never a wrapped field: a delta below 0 or above 0x0FFFFFFF ticks, a track body of 2^32 bytes or
 // more, more than 65535 tracks, or a single-track file without exactly one track.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,8 +32,10 @@ namespace Midi::Writer {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The event that ends every track body.
+inline constexpr std::array<std::uint8_t, 4> endOfTrack = {0x00, 0xFF, 0x2F, 0x00};
+
 namespace Detail {
-inline constexpr std::uint64_t endOfTrackSize = 4;
 [[noreturn]] void bodyTooLong(std::uint64_t largestBody);
 }  // namespace Detail
 
@@ -86,11 +89,15 @@ void appendMessage(Bytes& out, const Message::T& message);
 std::size_t beginTrackChunk(Bytes& out);
 // Fails when a body of `size` bytes so far, with End of Track, would be longer than `largestBody`.
 inline void checkTrackBody(std::uint64_t size, std::uint64_t largestBody) {
-  if (size + Detail::endOfTrackSize > largestBody) [[unlikely]]
+  if (size + endOfTrack.size() > largestBody) [[unlikely]]
     Detail::bodyTooLong(largestBody);
 }
 // Appends End of Track and fills in the length of the body from `bodyStart` on.
 void endTrackChunk(Bytes& out, std::size_t bodyStart);
+// Writes a chunk's length field, four bytes big-endian, at `at`.
+inline void putChunkLength(std::uint8_t* at, std::uint32_t length) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+}
 
 namespace Detail {
 // `trackChunk` with a smaller limit on the body's size, so that the limit can be tested.

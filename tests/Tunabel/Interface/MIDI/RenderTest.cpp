@@ -226,6 +226,15 @@ TEST_F(Files, HoldTheBytesOfTheLazyRoute) {
                                    Tunabel::Performance::Fancy::floatFromMusic(music)))))
         << "round " << round;
   }
+  // Tracks of tens of kilobytes, kept in several pieces until they are written.
+  std::vector<M::GeneralMIDI::T> parts;
+  for (int part = 0; part < 1000; ++part) parts.push_back(someMusic(state, 5));
+  const M::GeneralMIDI::T music = M::line(std::move(parts));
+  Render::fileFromGeneralMIDIMusic(path_, music);
+  const Midi::Writer::Bytes lazy = Midi::Writer::toBytes(
+      lazily(W::fromGMPerformanceAuto(Tunabel::Performance::Fancy::floatFromMusic(music))));
+  EXPECT_GT(lazy.size(), 60000u);
+  EXPECT_EQ(contents(path_), lazy);
 }
 
 TEST_F(Files, OpenBeforeRendering) {

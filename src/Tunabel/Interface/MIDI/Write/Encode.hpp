@@ -2,7 +2,8 @@
 // One track chunk straight from a finite group of performance events: the bytes of
 //   Midi::Writer::trackChunk(trackFromPfBE(Performance::BackEnd::fromPerformance(convert, events)))
 // (Write/Track.hpp), made in one forward pass with machine-integer ticks and no allocation per
-// event, appended to a caller's buffer so that a file is assembled without copies.
+// event, appended to a caller's buffer so that a file is assembled without copies; or, for a track
+// whose length is not known ahead (`Detail::StreamedTrack`), kept in pieces that are never moved.
 //
 // The lazy route inserts each note-off into the expansion of the events after its note. Here the
 // note-offs not yet placed wait in a chain, oldest first, each holding its time left relative to
@@ -38,8 +39,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <ranges>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -167,21 +170,108 @@ struct PassingMessage {
   std::size_t below;
 };
 
-// Writes through a pointer into room made in `out` ahead of the messages: an event makes room
-// for all it can write (its two messages and every waiting off), so a message needs no check.
-template <class Time>
-class TrackEncoder {
+// Where an encoder's chunk goes: room made ahead of the bytes, `at` where the next one goes and
+// `end` the end of the room. The chunk so far is `at - origin` bytes, counted in addresses, so
+// that one count spans pieces.
+struct Room {
+  std::uint8_t* at = nullptr;
+  std::uint8_t* end = nullptr;
+  std::uintptr_t origin = 0;
+
+  std::uint64_t written() const { return reinterpret_cast<std::uintptr_t>(at) - origin; }
+};
+
+// The end of a caller's buffer, grown at least twofold: the chunk in one piece.
+class Appended : public Room {
  public:
   // `room` bytes are made at the start.
-  TrackEncoder(Midi::Writer::Bytes& out, std::size_t room, std::uint64_t largestBody)
-      : out_(out), bodyStart_(Midi::Writer::beginTrackChunk(out)), largestBody_(largestBody) {
-    Midi::Writer::appendTicks(out_, 0);
-    Midi::Writer::appendEvent(out_, Midi::File::SetTempo{Midi::File::Tempo(500000)});
-    Midi::Writer::checkTrackBody(out_.size() - bodyStart_, largestBody_);
-    const std::size_t written = out_.size();
-    out_.resize(written + room);
-    at(written);
+  Appended(Midi::Writer::Bytes& out, std::size_t room) : out_(out), start_(out.size()) {
+    out_.resize(start_ + room);
+    point(start_);
   }
+
+  // Room for at least `bytes` more.
+  void grow(std::size_t bytes) {
+    const auto written = static_cast<std::size_t>(at - out_.data());
+    out_.resize(std::max(written + bytes, 2 * out_.size()));
+    point(written);
+  }
+
+  // The chunk's first byte; the chunk ends at `at`.
+  std::uint8_t* first() { return out_.data() + start_; }
+  void close() { out_.resize(static_cast<std::size_t>(at - out_.data())); }
+
+ private:
+  void point(std::size_t written) {
+    at = out_.data() + written;
+    end = out_.data() + out_.size();
+    origin = reinterpret_cast<std::uintptr_t>(out_.data() + start_);
+  }
+
+  Midi::Writer::Bytes& out_;
+  std::size_t start_;
+};
+
+// Pieces of their own, twice as large each time up to `largestPiece`, never moved once written: a
+// chunk of unknown length grows without copies, and each byte's memory is touched once.
+class Pieced : public Room {
+ public:
+  static constexpr std::size_t firstPiece = std::size_t{4} << 10;
+  static constexpr std::size_t largestPiece = std::size_t{1} << 20;
+
+  Pieced() { add(firstPiece); }
+
+  void grow(std::size_t bytes) {
+    pieces_.back().size = static_cast<std::size_t>(at - pieces_.back().bytes.get());
+    add(std::max(bytes, std::min(2 * capacity_, largestPiece)));
+  }
+
+  std::uint8_t* first() { return pieces_.front().bytes.get(); }
+  void close() { pieces_.back().size = static_cast<std::size_t>(at - pieces_.back().bytes.get()); }
+
+  // The chunk in order, once closed.
+  template <class F>
+  void forEach(const F& f) const {
+    for (const Piece& piece : pieces_)
+      f(std::span<const std::uint8_t>(piece.bytes.get(), piece.size));
+  }
+
+ private:
+  struct Piece {
+    std::unique_ptr<std::uint8_t[]> bytes;  // not zeroed: only what was written is read
+    std::size_t size = 0;
+  };
+
+  void add(std::size_t capacity) {
+    const std::uint64_t before = pieces_.empty() ? 0 : written();
+    pieces_.push_back({std::unique_ptr<std::uint8_t[]>(new std::uint8_t[capacity]), 0});
+    capacity_ = capacity;
+    at = pieces_.back().bytes.get();
+    end = at + capacity;
+    origin = reinterpret_cast<std::uintptr_t>(at) - before;
+  }
+
+  std::vector<Piece> pieces_;
+  std::size_t capacity_ = 0;
+};
+
+// Writes through a pointer into room made ahead of the messages: an event makes room for all it
+// can write (its two messages and every waiting off), so a message needs no check.
+template <class Time, class Out>
+class TrackEncoder {
+ public:
+  TrackEncoder(Out out, std::uint64_t largestBody)
+      : out_(std::move(out)), largestBody_(largestBody) {
+    Midi::Writer::Bytes start;
+    bodyStart_ = Midi::Writer::beginTrackChunk(start);
+    Midi::Writer::appendTicks(start, 0);
+    Midi::Writer::appendEvent(start, Midi::File::SetTempo{Midi::File::Tempo(500000)});
+    roomFor(start.size());
+    out_.at = std::copy(start.begin(), start.end(), out_.at);
+    checkBody();
+  }
+
+  const Out& out() const { return out_; }
 
   // The fields are read in the order of the lazy route's expansion.
   void event(const Time& delay, const Time& duration, const Note::T& note) {
@@ -216,14 +306,16 @@ class TrackEncoder {
 
   // The input ends at each waiting off from the newest on: the offs still waiting leave in turn.
   void finish() {
-    makeRoom(waiting_.size());
+    makeRoom(waiting_.size() + 1);  // End of Track is shorter than a message
     for (std::size_t i = waiting_.size(); i-- > 0;) {
       if (waiting_[i].placed) continue;
       waiting_[i].placed = true;
       pass({std::move(waiting_[i].left), waiting_[i].off, i});
     }
-    out_.resize(static_cast<std::size_t>(at_ - out_.data()));
-    Midi::Writer::endTrackChunk(out_, bodyStart_);
+    out_.at = std::copy(Midi::Writer::endOfTrack.begin(), Midi::Writer::endOfTrack.end(), out_.at);
+    Midi::Writer::putChunkLength(out_.first() + bodyStart_ - 4,
+                                 static_cast<std::uint32_t>(out_.written() - bodyStart_));
+    out_.close();
   }
 
  private:
@@ -248,22 +340,17 @@ class TrackEncoder {
     placed_ = false;
   }
 
-  // Room for `messages` more messages with their deltas, at least doubling the buffer if it must
-  // grow.
+  // Room for `messages` more messages with their deltas.
   void makeRoom(std::size_t messages) {
-    const std::size_t bytes =
-        messages * (Midi::Writer::longestTicks + Midi::Writer::longestMessage);
-    if (static_cast<std::size_t>(end_ - at_) >= bytes) [[likely]]
-      return;
-    const auto written = static_cast<std::size_t>(at_ - out_.data());
-    out_.resize(std::max(written + bytes, 2 * out_.size()));
-    at(written);
+    roomFor(messages * (Midi::Writer::longestTicks + Midi::Writer::longestMessage));
+  }
+  void roomFor(std::size_t bytes) {
+    if (static_cast<std::size_t>(out_.end - out_.at) < bytes) [[unlikely]]
+      out_.grow(bytes);
   }
 
-  void at(std::size_t written) {
-    body_ = out_.data() + bodyStart_;
-    at_ = out_.data() + written;
-    end_ = out_.data() + out_.size();
+  void checkBody() const {
+    Midi::Writer::checkTrackBody(out_.written() - bodyStart_, largestBody_);
   }
 
   // Runs the message and every off it sends ahead of itself out of the chain, in stream order: an
@@ -300,17 +387,13 @@ class TrackEncoder {
     const Time x = rate_ * delay + carry_;
     WholeTicks<typename Number::Number> ticks = wholeFileTicks(Number::of(x));
     carry_ = x - Number::from(std::move(ticks.whole));
-    at_ = message.put(Midi::Writer::putTicks(at_, ticks.ticks));
-    Midi::Writer::checkTrackBody(static_cast<std::uint64_t>(at_ - body_), largestBody_);
+    out_.at = message.put(Midi::Writer::putTicks(out_.at, ticks.ticks));
+    checkBody();
   }
 
-  Midi::Writer::Bytes& out_;
-  std::size_t bodyStart_;
+  Out out_;
+  std::size_t bodyStart_ = 0;  // in the chunk
   std::uint64_t largestBody_;
-  // Where the body starts, where the next byte goes and the end of the room in `out_`.
-  std::uint8_t* body_ = nullptr;
-  std::uint8_t* at_ = nullptr;
-  std::uint8_t* end_ = nullptr;
   Time rate_ =
       Performance::Number<Time>::fromInteger(2) * Performance::Number<Time>::fromInteger(96);
   Time carry_ = Performance::Number<Time>::fromRational(Ratio::Rational(1, 2));
@@ -349,22 +432,20 @@ void appendTrackChunk(Midi::Writer::Bytes& out, const Convert& convert, const Ev
   const std::size_t room = 12 * std::ranges::size(events) + 64;
   const std::size_t least = out.size() + room + 32;
   if (out.capacity() < least) out.reserve(std::max(least, 2 * out.capacity()));
-  TrackEncoder<Time> encoder(out, room, largestBody);
+  TrackEncoder<Time, Appended> encoder(Appended(out, room), largestBody);
   for (const auto& timed : events) encoder.event(convert, timed);
   encoder.finish();
   rollback.keep();
 }
 
-// A track chunk encoded event by event as a group's events come, for writers that read several
-// groups at once. A failure is kept, and thrown when the chunk is asked for, so that the tracks'
-// failures are met in track order, as when each is encoded whole in its turn; a track that failed
-// takes no more events and lets go of its bytes.
+// A track chunk encoded event by event as a group's events come, in pieces, for writers that read
+// several groups at once. A failure is kept, and thrown when the chunk is asked for, so that the
+// tracks' failures are met in track order, as when each is encoded whole in its turn; a track that
+// failed takes no more events and lets go of its bytes.
 template <class Time>
 class StreamedTrack {
  public:
-  StreamedTrack() { encoder_.emplace(bytes_, 4096, Midi::Writer::largestBody); }
-  StreamedTrack(const StreamedTrack&) = delete;  // the encoder writes into `bytes_`
-  StreamedTrack& operator=(const StreamedTrack&) = delete;
+  StreamedTrack() { encoder_.emplace(Pieced(), Midi::Writer::largestBody); }
 
   template <class Convert, class Timed>
   void event(const Convert& convert, const Timed& e) {
@@ -385,21 +466,21 @@ class StreamedTrack {
     }
   }
 
-  // The whole chunk, once finished, or the failure met on the way.
-  const Midi::Writer::Bytes& chunk() const {
+  // Hands the whole chunk to `sink` piece by piece, once finished, and lets go of it; or throws
+  // the failure met on the way.
+  void handOn(const Midi::Writer::Sink& sink) {
     if (failure_) std::rethrow_exception(failure_);
-    return bytes_;
+    encoder_->out().forEach(sink);
+    encoder_.reset();
   }
 
  private:
   void fail() {
     failure_ = std::current_exception();
     encoder_.reset();
-    bytes_ = {};
   }
 
-  Midi::Writer::Bytes bytes_;
-  std::optional<TrackEncoder<Time>> encoder_;
+  std::optional<TrackEncoder<Time, Pieced>> encoder_;
   std::exception_ptr failure_;
 };
 

@@ -300,12 +300,13 @@ Midi::File::T fromRhythmicPerformanceBase(const Build& build, Performed performa
           std::move(encoded)};
 }
 
-// What `Midi::Writer::write` hands to `sink` for `fromRhythmicPerformanceBase(build,
-// performance)`, the tracks encoded as the performance is read (Write/Encode.hpp), so that only
-// their bytes are held. `build` is called again with each new instrument, and must convert the
-// notes of the instruments it was given as it converts them once more instruments follow (channels
-// given in order of appearance, say). Failures come as the file's would: a failing performance
-// before anything is handed on, then the header, and the tracks up to the first that failed.
+// The bytes that `Midi::Writer::write` hands to `sink` for `fromRhythmicPerformanceBase(build,
+// performance)`, in the same order, each track's chunk in one or more pieces: the tracks are
+// encoded as the performance is read (Write/Encode.hpp), so that only their bytes are held. `build`
+// is called again with each new instrument, and must convert the notes of the instruments it was
+// given as it converts them once more instruments follow (channels given in order of appearance,
+// say). Failures come as the file's would: a failing performance before anything is handed on, then
+// the header, and the tracks up to the first that failed.
 template <class Build, class Performed>
 void writeRhythmicPerformanceBase(const Build& build, Performed performance,
                                   const Midi::Writer::Sink& sink) {
@@ -315,24 +316,21 @@ void writeRhythmicPerformanceBase(const Build& build, Performed performance,
   Detail::Partition<Timed> partition;
   std::vector<typename Detail::Partition<Timed>::Instrument::value_type> instruments;
   std::optional<decltype(build(instruments))> convert;
-  std::vector<std::unique_ptr<Track>> tracks;
+  std::vector<Track> tracks;
   while (Timed* e = reader.next()) {
     const std::size_t g = partition.place(*e);
     if (g == tracks.size()) {
       const auto& instrument = partition.instrument(g);
       if (instrument) instruments.push_back(*instrument);
       if (instrument || !convert) convert.emplace(build(instruments));
-      tracks.push_back(std::make_unique<Track>());
+      tracks.emplace_back();
     }
-    tracks[g]->event(*convert, *e);
+    tracks[g].event(*convert, *e);
   }
-  for (auto& track : tracks) track->finish();
+  for (auto& track : tracks) track.finish();
   sink(Midi::Writer::header(Midi::File::Format::Parallel, tracks.size(),
                             Midi::File::TicksPerQuarter(96)));
-  for (auto& track : tracks) {
-    sink(track->chunk());
-    track.reset();
-  }
+  for (auto& track : tracks) track.handOn(sink);
 }
 
 namespace Detail {
