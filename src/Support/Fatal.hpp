@@ -13,5 +13,7 @@ class Failure : public std::runtime_error {
 };
 
 [[noreturn]] void fatal(const std::string& message);
+// The same for a fixed message: the string is made only on the failing path, out of the caller.
+[[noreturn]] void fatal(const char* message);
 
 }  // namespace Support
