@@ -221,9 +221,11 @@ class Pieced : public Room {
 
   Pieced() { add(firstPiece); }
 
+  // A new piece of at least twice `bytes`: an event asks for room for every waiting off, which may
+  // pass half a piece, and writes a few bytes; a piece of just that much would hold a note or two.
   void grow(std::size_t bytes) {
     pieces_.back().size = static_cast<std::size_t>(at - pieces_.back().bytes.get());
-    add(std::max(bytes, std::min(2 * capacity_, largestPiece)));
+    add(std::max(2 * bytes, std::min(2 * capacity_, largestPiece)));
   }
 
   std::uint8_t* first() { return pieces_.front().bytes.get(); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <limits>
@@ -424,6 +425,28 @@ TEST(Encoding, AppendsToTheCallersBuffer) {
                 [&] { W::appendTrackChunk(out, converter, std::span<const Timed<Exact>>(bad)); }),
             channelOutOfRange);
   EXPECT_EQ(out, expected);
+}
+
+// A streamed track with many notes sounding asks, at each note, for room for all their offs and
+// writes a few bytes: a new piece must hold many such notes, not one.
+TEST(Encoding, PiecesOutgrowTheRoomAskedFor) {
+  W::Detail::Pieced room;
+  const std::size_t asked = 3 * W::Detail::Pieced::largestPiece / 2;
+  Bytes expected;
+  for (int note = 0; note < 100; ++note) {
+    if (static_cast<std::size_t>(room.end - room.at) < asked) room.grow(asked);
+    for (int i = 0; i < 7; ++i) expected.push_back(static_cast<std::uint8_t>(note + i));
+    room.at = std::copy(expected.end() - 7, expected.end(), room.at);
+  }
+  room.close();
+  Bytes written;
+  int pieces = 0;
+  room.forEach([&](std::span<const std::uint8_t> piece) {
+    written.insert(written.end(), piece.begin(), piece.end());
+    ++pieces;
+  });
+  EXPECT_EQ(written, expected);
+  EXPECT_LE(pieces, 2);  // the first, too small for what is asked, and one more
 }
 
 }  // namespace
