@@ -11,8 +11,9 @@
 // A chunk's length comes before its body, so each track is encoded into a compact byte buffer
 // before it is handed on; only one track is held at a time. Encoders that make a track chunk
 // without a `File::Track` value build it from the same pieces (`beginTrackChunk`, `appendTicks` or
-// `putTicks`, `appendMessage` or the status bytes of notes' messages, `checkTrackBody`,
-// `endTrackChunk`); one that writes messages' bytes itself is held to `appendMessage` by a test.
+// `putTicks`, `appendMessage` or the status bytes of notes' messages, `checkTrackBody`, then
+// `endTrackChunk`, or `endOfTrack` and `putChunkLength` for one that writes through a pointer); one
+// that writes messages' bytes itself is held to `appendMessage` by a test.
 //
 // Whatever a file cannot hold stops the program with a message of the form "Midi.Writer: ...",
 // never a wrapped field: a delta below 0 or above 0x0FFFFFFF ticks, a track body of 2^32 bytes or
@@ -44,7 +45,8 @@ inline constexpr std::uint32_t largestDelta = 0x0FFFFFFF;
 // What the four-byte length field of a chunk can hold.
 inline constexpr std::uint64_t largestBody = 0xFFFFFFFF;
 
-// Receives the bytes of a file in order, one chunk at a time.
+// Receives the bytes of a file in order: `write` hands on one chunk at a time, other writers may
+// hand a chunk on in several pieces.
 using Sink = std::function<void(std::span<const std::uint8_t>)>;
 
 // Hands the header to `sink` once the track list's length is known, then every track chunk as

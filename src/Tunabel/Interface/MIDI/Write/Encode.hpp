@@ -432,7 +432,7 @@ void appendTrackChunk(Midi::Writer::Bytes& out, const Convert& convert, const Ev
   Rollback rollback(out);
   // A note takes some ten bytes; growing at least twofold keeps many tracks' growth linear.
   const std::size_t room = 12 * std::ranges::size(events) + 64;
-  const std::size_t least = out.size() + room + 32;
+  const std::size_t least = out.size() + room;
   if (out.capacity() < least) out.reserve(std::max(least, 2 * out.capacity()));
   TrackEncoder<Time, Appended> encoder(Appended(out, room), largestBody);
   for (const auto& timed : events) encoder.event(convert, timed);
@@ -441,13 +441,18 @@ void appendTrackChunk(Midi::Writer::Bytes& out, const Convert& convert, const Ev
 }
 
 // A track chunk encoded event by event as a group's events come, in pieces, for writers that read
-// several groups at once. A failure is kept, and thrown when the chunk is asked for, so that the
+// several groups at once. A failure is kept, and thrown when the chunk is handed on, so that the
 // tracks' failures are met in track order, as when each is encoded whole in its turn; a track that
 // failed takes no more events and lets go of its bytes.
 template <class Time>
 class StreamedTrack {
  public:
   StreamedTrack() { encoder_.emplace(Pieced(), Midi::Writer::largestBody); }
+  // Moved, never copied: the pieces stay where they are.
+  StreamedTrack(const StreamedTrack&) = delete;
+  StreamedTrack& operator=(const StreamedTrack&) = delete;
+  StreamedTrack(StreamedTrack&&) noexcept = default;
+  StreamedTrack& operator=(StreamedTrack&&) noexcept = default;
 
   template <class Convert, class Timed>
   void event(const Convert& convert, const Timed& e) {
