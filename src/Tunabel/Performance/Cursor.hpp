@@ -93,13 +93,7 @@ struct Cell {
   const Time& delay() const { return kind == Kind::event ? event->delay : markerDelay; }
 
   void setEvent(const Time& delay, const Ev& e) {
-    kind = Kind::event;
-    if (!event) {
-      event.emplace(Timed{delay, e});
-      return;
-    }
-    event->delay = delay;
-    event->body = e;
+    setEvent(delay, e.eventDur, e.eventDynamics, e.eventTranspose, e.eventNote);
   }
 
   // The fields of an event assigned one by one: an event's note is copied only once.
@@ -505,16 +499,16 @@ class MergeSource final : public Source<Time, Dyn, Note> {
     const bool xEnds = hx_->kind == K::Kind::end, yEnds = hy_->kind == K::Kind::end;
     if (xt < yt) {
       if (xEnds) return withLead(xt + (yt - xt), *hy_, y_);
-      return fromX(xt, yt - xt);
+      return give(hx_, xLead_, xt, yLead_, yt - xt);
     }
     if (yt < xt) {
       if (yEnds) return withLead(yt + (xt - yt), *hx_, x_);
-      return fromY(yt, xt - yt);
+      return give(hy_, yLead_, yt, xLead_, xt - yt);
     }
     if (xEnds) return withLead(xt + (yt - xt), *hy_, y_);
     if (yEnds) return withLead(yt + (xt - yt), *hx_, x_);
-    if (before(*hx_, *hy_)) return fromX(xt, Time{});
-    return fromY(yt, Time{});
+    if (before(*hx_, *hy_)) return give(hx_, xLead_, xt, yLead_, Time{});
+    return give(hy_, yLead_, yt, xLead_, Time{});
   }
 
  private:
@@ -522,19 +516,13 @@ class MergeSource final : public Source<Time, Dyn, Note> {
     return cell.kind == K::Kind::end ? cell.trailing.force() : cell.delay();
   }
 
-  Cell& fromX(const Time& at, Time yLeft) {
-    Cell& out = *std::exchange(hx_, nullptr);
+  // One side's held cell at `at`, the other side's held cell `left` ahead of it.
+  static Cell& give(Cell*& held, std::optional<Time>& lead, const Time& at,
+                    std::optional<Time>& otherLead, Time left) {
+    Cell& out = *std::exchange(held, nullptr);
     out.delay() = at;
-    xLead_.reset();
-    yLead_ = std::move(yLeft);
-    return out;
-  }
-
-  Cell& fromY(const Time& at, Time xLeft) {
-    Cell& out = *std::exchange(hy_, nullptr);
-    out.delay() = at;
-    yLead_.reset();
-    xLead_ = std::move(xLeft);
+    lead.reset();
+    otherLead = std::move(left);
     return out;
   }
 

@@ -224,8 +224,9 @@ class Pieced : public Room {
   // A new piece of at least twice `bytes`: an event asks for room for every waiting off, which may
   // pass half a piece, and writes a few bytes; a piece of just that much would hold a note or two.
   void grow(std::size_t bytes) {
-    pieces_.back().size = static_cast<std::size_t>(at - pieces_.back().bytes.get());
-    add(std::max(2 * bytes, std::min(2 * capacity_, largestPiece)));
+    const auto capacity = static_cast<std::size_t>(end - pieces_.back().bytes.get());
+    close();
+    add(std::max(2 * bytes, std::min(2 * capacity, largestPiece)));
   }
 
   std::uint8_t* first() { return pieces_.front().bytes.get(); }
@@ -247,14 +248,12 @@ class Pieced : public Room {
   void add(std::size_t capacity) {
     const std::uint64_t before = pieces_.empty() ? 0 : written();
     pieces_.push_back({std::unique_ptr<std::uint8_t[]>(new std::uint8_t[capacity]), 0});
-    capacity_ = capacity;
     at = pieces_.back().bytes.get();
     end = at + capacity;
     origin = reinterpret_cast<std::uintptr_t>(at) - before;
   }
 
   std::vector<Piece> pieces_;
-  std::size_t capacity_ = 0;
 };
 
 // Writes through a pointer into room made ahead of the messages: an event makes room for all it
