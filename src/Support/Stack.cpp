@@ -1,13 +1,19 @@
 #include "Support/Stack.hpp"
 
 #include <pthread.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <ucontext.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TUNABEL_ASAN 1
@@ -33,6 +39,8 @@ constexpr std::size_t reserve = std::size_t(1) << 20;
 #else
 constexpr std::size_t reserve = std::size_t(256) << 10;
 #endif
+// The kernel maps nothing within 128 MiB below the main thread's stack, whatever its limit.
+constexpr std::size_t mainStackTaken = std::size_t(64) << 20;
 // Mapped, not committed: only the pages a walk reaches take memory.
 constexpr std::size_t segmentSize = std::size_t(32) << 20;
 // An inaccessible band below each segment turns a miscounted reserve into a fault, not corruption.
@@ -86,9 +94,29 @@ void giveBack(const Segment& segment) {
     munmap(segment.mapping, segmentSize);
 }
 
+// The main thread's stack ends just above the program's file name, which the kernel places first
+// at its top, and grows down by at most its size limit: the bounds glibc finds by reading
+// /proc/self/maps, which is a noticeable part of a short program's run. At most `mainStackTaken`
+// of it is counted on, so a limit raised after the program started (which moves no mapping away)
+// or one without end cannot reach other mappings. None when the name is not at the page-aligned
+// top.
+std::optional<std::uintptr_t> mainThreadLowest() {
+  if (getpid() != gettid()) return std::nullopt;
+  const auto* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  rlimit size{};
+  if (!name || getrlimit(RLIMIT_STACK, &size) != 0) return std::nullopt;
+  const std::uintptr_t top =
+      reinterpret_cast<std::uintptr_t>(name) + std::strlen(name) + 1 + sizeof(void*);
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t taken = std::min<rlim_t>(size.rlim_cur, mainStackTaken);
+  if (top % page != 0 || top <= taken) return std::nullopt;
+  return top - taken;
+}
+
 // The lowest frame address of this thread's own stack that leaves the reserve; for an unknown
 // stack the current frame, so that every deeper level moves to segments.
 std::uintptr_t threadLimit(std::uintptr_t here) {
+  if (const auto lowest = mainThreadLowest()) return *lowest + reserve;
   pthread_attr_t attributes;
   if (pthread_getattr_np(pthread_self(), &attributes) != 0) return here;
   void* lowest = nullptr;

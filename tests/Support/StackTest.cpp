@@ -1,7 +1,11 @@
 #include "Support/Stack.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +28,25 @@ int descend(int levels) {
 TEST(Deep, RecursesFarBeyondTheThreadsStack) {
   EXPECT_EQ(descend(Testing::depth), Testing::depth + 1);
   EXPECT_EQ(descend(Testing::depth), Testing::depth + 1);  // and again, on the kept segments
+}
+
+// The main thread's bounds are found without the system's reading of the process's mappings, and
+// must be the same: a limit below the stack's end would let a walk overflow it.
+TEST(Deep, KnowsWhereTheMainThreadsStackEnds) {
+  rlimit size{};
+  ASSERT_EQ(getrlimit(RLIMIT_STACK, &size), 0);
+  if (getpid() != gettid() || size.rlim_cur > (rlim_t{64} << 20))
+    GTEST_SKIP() << "not on the main thread, or a stack limit above what walks count on";
+  Support::deep([] {});  // the first look at this thread's stack
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_getattr_np(pthread_self(), &attributes), 0);
+  void* lowest = nullptr;
+  std::size_t bytes = 0;
+  ASSERT_EQ(pthread_attr_getstack(&attributes, &lowest, &bytes), 0);
+  pthread_attr_destroy(&attributes);
+  const auto bottom = reinterpret_cast<std::uintptr_t>(lowest);
+  EXPECT_GT(Support::Stack::limit, bottom);
+  EXPECT_LE(Support::Stack::limit - bottom, std::uintptr_t{1} << 20);  // the reserve at most
 }
 
 int failAtTheBottom(int levels) {
