@@ -213,28 +213,38 @@ static_assert(instrumentTable.back().identifier == "Gunshot");
 static_assert(static_cast<std::int32_t>(Drum::OpenTriangle) == drumCount() - 1);
 static_assert(drumTable.back().identifier == "OpenTriangle");
 
+[[noreturn]] void outsideInstruments(std::int64_t tag) {
+  Support::fatal("toEnum{Instrument}: tag (" + std::to_string(tag) +
+                 ") is outside of enumeration's range (0,127)");
+}
+[[noreturn]] void outsideDrums(std::int64_t tag) {
+  Support::fatal("toEnum{Drum}: tag (" + std::to_string(tag) +
+                 ") is outside of enumeration's range (0,46)");
+}
+
+// A row of the tables; the enumerations' types hold values beyond them, which have none.
 std::size_t position(Instrument instrument) {
-  return static_cast<std::size_t>(instrument);
+  const auto index = static_cast<std::size_t>(instrument);
+  if (index >= instrumentCount()) outsideInstruments(static_cast<std::int64_t>(index));
+  return index;
 }
 std::size_t position(Drum drum) {
-  return static_cast<std::size_t>(drum);
+  const auto index = static_cast<std::size_t>(drum);
+  if (index >= drumCount()) outsideDrums(static_cast<std::int64_t>(index));
+  return index;
 }
 
 }  // namespace
 
 Instrument instrumentFromProgram(std::int32_t program) {
-  if (program < 0 || program >= instrumentCount())
-    Support::fatal("toEnum{Instrument}: tag (" + std::to_string(program) +
-                   ") is outside of enumeration's range (0,127)");
+  if (program < 0 || program >= instrumentCount()) outsideInstruments(program);
   return static_cast<Instrument>(program);
 }
 
 Drum drumFromKey(std::int32_t key) {
   // Widened: a key near the lowest int32 must not overflow on the way to its position.
   const std::int64_t index = std::int64_t{key} - firstDrumKey();
-  if (index < 0 || index >= drumCount())
-    Support::fatal("toEnum{Drum}: tag (" + std::to_string(index) +
-                   ") is outside of enumeration's range (0,46)");
+  if (index < 0 || index >= drumCount()) outsideDrums(index);
   return static_cast<Drum>(index);
 }
 

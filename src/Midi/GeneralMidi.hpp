@@ -248,6 +248,8 @@ std::string_view name(Drum drum);
 // The one-word identifier, as the enumerator is spelled: "AcousticGuitarSteel", "ClosedHiHat".
 std::string_view identifier(Instrument instrument);
 std::string_view identifier(Drum drum);
+// A value the types hold beyond the enumerations has neither: asking fails with the message of
+// `instrumentFromProgram` or `drumFromKey` for its position.
 
 // Every value, in order.
 std::span<const Instrument, instrumentCount()> allInstruments();

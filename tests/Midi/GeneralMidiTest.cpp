@@ -148,6 +148,11 @@ TEST(GeneralMidi, NumbersOutsideTheTablesFail) {
        "toEnum{Drum}: tag (47) is outside of enumeration's range (0,46)"},
       {[] { GM::drumFromKey(lowest); },
        "toEnum{Drum}: tag (-2147483683) is outside of enumeration's range (0,46)"},
+      // The types hold values beyond the enumerations, which have no name.
+      {[] { Text::show(static_cast<Instrument>(200)); },
+       "toEnum{Instrument}: tag (200) is outside of enumeration's range (0,127)"},
+      {[] { GM::name(static_cast<Drum>(47)); },
+       "toEnum{Drum}: tag (47) is outside of enumeration's range (0,46)"},
   };
   for (const Case& c : cases) EXPECT_EQ(failureOf(c.action), c.message);
 }

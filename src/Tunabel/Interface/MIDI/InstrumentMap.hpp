@@ -134,8 +134,14 @@ class ChannelMap<Midi::GeneralMidi::Instrument> {
   }
 
   Channel operator()(Midi::GeneralMidi::Instrument instrument) const {
+    if (const auto channel = find(instrument)) return *channel;
+    Support::fatal("More instruments than channels");
+  }
+
+  // The channel, or none for an instrument that was given none.
+  std::optional<Channel> find(Midi::GeneralMidi::Instrument instrument) const {
     const auto program = static_cast<std::size_t>(Midi::GeneralMidi::program(instrument));
-    if (channels_[program] == none) Support::fatal("More instruments than channels");
+    if (channels_[program] == none) return std::nullopt;
     return Midi::Message::toChannel(channels_[program]);
   }
 

@@ -48,9 +48,7 @@ Velocity velocityIn(const Loudness& loudness, const Ratio::Rational& velocity) {
 }  // namespace
 
 Pitch pitchFromStd(std::int32_t transposition, const Basic::Pitch::T& pitch) {
-  // 64 bits hold every sum of 32-bit octaves and transpositions.
-  return Midi::Message::toPitch(std::int64_t{12} * pitch.octave +
-                                Basic::Pitch::classToInt(pitch.pitchClass) + transposition + 48);
+  return Midi::Message::toPitch(keyFromStd(transposition, pitch));
 }
 
 Velocity velocityFromStd(float loudness, const Ratio::Rational& velocity) {

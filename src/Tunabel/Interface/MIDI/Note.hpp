@@ -74,6 +74,12 @@ inline bool readable(const T& note) {
 // is exact however large octave and transposition are; a key outside 0 to 127 fails with
 // "Pitch: value <key> outside range (Pitch {fromPitch = 0},Pitch {fromPitch = 127})".
 Pitch pitchFromStd(std::int32_t transposition, const Basic::Pitch::T& pitch);
+// That key before the range is checked.
+inline std::int64_t keyFromStd(std::int32_t transposition, const Basic::Pitch::T& pitch) {
+  // 64 bits hold every sum of 32-bit octaves and transpositions.
+  return std::int64_t{12} * pitch.octave + Basic::Pitch::classToInt(pitch.pitchClass) +
+         transposition + 48;
+}
 
 // Loudness times note velocity times 64, clipped to 0..127 and rounded to the nearest integer, a
 // tie to the even one; loudness 1 and velocity 1 give 64. The product is computed in the loudness
@@ -130,6 +136,39 @@ T fromGMNote(const ChannelMap& channelMap, const Loudness& loudness, std::int32_
   const GM::Drum drum = std::get<Music::Rhythmic::Drum<GM::Drum>>(note.body).drum;
   return T{velocity, velocity, Midi::Message::toChannel(GM::percussionChannel()),
            Midi::Message::toProgram(GM::drumProgram()), Midi::Message::toPitch(GM::key(drum))};
+}
+
+// A note's fields as plain values, for a note none of whose fields fails: what a track encoder
+// writes.
+struct Fields {
+  Velocity velocityOn;
+  Velocity velocityOff;
+  Channel channel;
+  Program program;
+  Pitch pitch;
+};
+
+// The fields of `fromGMNote(channelMap, loudness, transposition, note)` when none of them fails,
+// found without making the record (a file converts a note for every event); none otherwise.
+// `channelMap.find` gives an instrument's channel or none.
+template <class ChannelMap, class Loudness>
+std::optional<Fields> gmFields(const ChannelMap& channelMap, const Loudness& loudness,
+                               std::int32_t transposition,
+                               const Music::Rhythmic::GeneralMidiNote& note) {
+  namespace GM = Midi::GeneralMidi;
+  const Velocity velocity = velocityFromStd(loudness, note.velocity);
+  if (const auto* tone = std::get_if<Music::Rhythmic::Tone<GM::Instrument>>(&note.body)) {
+    const std::optional<Channel> channel = channelMap.find(tone->instrument);
+    const std::int64_t program = GM::program(tone->instrument);
+    const std::int64_t key = keyFromStd(transposition, tone->pitch);
+    if (!channel || program < Program::minimum || program > Program::maximum ||
+        key < Pitch::minimum || key > Pitch::maximum)
+      return std::nullopt;
+    return Fields{velocity, velocity, *channel, Program(program), Pitch(key)};
+  }
+  const GM::Drum drum = std::get<Music::Rhythmic::Drum<GM::Drum>>(note.body).drum;
+  return Fields{velocity, velocity, Midi::Message::toChannel(GM::percussionChannel()),
+                Midi::Message::toProgram(GM::drumProgram()), Midi::Message::toPitch(GM::key(drum))};
 }
 
 // (note-on, note-off) on the note's channel and key, with its two velocities; the note-off is a

@@ -187,6 +187,46 @@ TEST(FromGMNote, TonesTakeTheMapsChannelAndTheirOwnProgram) {
             (Fields{"64", "64", "More instruments than channels", "58", keyMessage(160)}));
 }
 
+// The fields straight from a General MIDI note are the record's when none of them fails, and none
+// otherwise (also when making the record fails), in every loudness type.
+template <class Loudness>
+void expectTheRecordsFields(const IM::ChannelMap<Instrument>& channels, const Loudness& loudness,
+                            std::int32_t transposition, const R::GeneralMidiNote& note,
+                            std::size_t index) {
+  std::optional<N::T> record;
+  const std::string failure =
+      failureOf([&] { record.emplace(N::fromGMNote(channels, loudness, transposition, note)); });
+  const std::optional<N::Fields> direct = N::gmFields(channels, loudness, transposition, note);
+  const auto trace = "note " + std::to_string(index) + " at " + Text::show(loudness) +
+                     ", transposed by " + std::to_string(transposition) + ": " + failure;
+  ASSERT_EQ(direct.has_value(), record && N::readable(*record)) << trace;
+  if (!direct) return;
+  const auto number = [](auto value) { return std::to_string(value.value()); };
+  EXPECT_EQ((Fields{number(direct->velocityOn), number(direct->velocityOff), number(direct->channel),
+                    number(direct->program), number(direct->pitch)}),
+            fields(*record))
+      << trace;
+}
+
+TEST(GMFields, TheRecordsFieldsOrNone) {
+  const auto beyondTheNamed = static_cast<Instrument>(200);  // a channel, but no program at all
+  const auto channels =
+      IM::fromInstruments(std::vector{Instrument::Violin, Instrument::Clarinet, beyondTheNamed});
+  const std::vector<R::GeneralMidiNote> notes = {
+      tone(1, Instrument::Clarinet, {1, C}),  tone(Rational(1, 2), Instrument::Violin, {1, A}),
+      tone(3, Instrument::Violin, {-4, C}),   tone(1, Instrument::Tuba, {1, C}),
+      tone(1, beyondTheNamed, {1, C}),        drum(Drum::AcousticBassDrum),
+      drum(Drum::OpenTriangle)};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (std::size_t i = 0; i < notes.size(); ++i)
+    for (const std::int32_t transposition : {0, 2, -60, 67, 68}) {  // keys from 0 to 128
+      for (const float loudness : {1.0f, 0.5f, 100.0f, nan})
+        expectTheRecordsFields(channels, loudness, transposition, notes[i], i);
+      expectTheRecordsFields(channels, 0.75, transposition, notes[i], i);
+      expectTheRecordsFields(channels, Rational(3, 4), transposition, notes[i], i);
+    }
+}
+
 TEST(FromRhyNote, ToneThroughTheInstrumentMapDrumThroughTheDrumMap) {
   using Note = R::Note<Drum, std::string>;
   const auto drums =

@@ -23,6 +23,11 @@
 // Messages wait and pass as their bytes in one word, which orders as the messages do, and are
 // written through a pointer into room made ahead for each event.
 //
+// A converter may also give a note's fields as plain values, `convert.fields(loudness,
+// transposition, note)`, or none when any of them would fail (as `Detail::GMConverter` does): a
+// note that converts cleanly then takes no record with a failure slot per field, and any other is
+// converted as a record.
+//
 // The failures are the lazy route's, met in its order: an event's note is converted and its fields
 // read (channel, program, then `Note::toMIDIEvents`) when the event is reached, after every message
 // that does not depend on it was written; a time that is not finite fails with
@@ -274,18 +279,24 @@ class TrackEncoder {
 
   const Out& out() const { return out_; }
 
-  // The fields are read in the order of the lazy route's expansion.
+  // A note with a field that fails meets the failure that the lazy route meets first.
   void event(const Time& delay, const Time& duration, const Note::T& note) {
     if (!Note::readable(note)) [[unlikely]]
       readAsTheLazyRoute(note);
-    const Midi::Message::Channel channel = Note::channel(note);
-    const Midi::Message::Program program = Note::program(note);
-    const Midi::Message::Pitch key = Note::pitch(note);
+    event(delay, duration,
+          Note::Fields{Note::velocityOn(note), Note::velocityOff(note), Note::channel(note),
+                       Note::program(note), Note::pitch(note)});
+  }
+
+  void event(const Time& delay, const Time& duration, const Note::Fields& note) {
+    const Midi::Message::Channel channel = note.channel;
+    const Midi::Message::Program program = note.program;
+    const Midi::Message::Pitch key = note.pitch;
     auto& current = programs_[static_cast<std::size_t>(Midi::Message::fromChannel(channel))];
     const bool change = current != program;
     current = program;
     makeRoom(waiting_.size() + 2);
-    const ShortMessage on = ShortMessage::noteOn(channel, key, Note::velocityOn(note));
+    const ShortMessage on = ShortMessage::noteOn(channel, key, note.velocityOn);
     if (change) {
       pass({delay, ShortMessage::programChange(channel, program), waiting_.size()});
       pass({Time{}, on, waiting_.size()});
@@ -293,15 +304,19 @@ class TrackEncoder {
       pass({delay, on, waiting_.size()});
     }
     if (placed_) dropPlaced();
-    waiting_.push_back(
-        {duration, ShortMessage::noteOff(channel, key, Note::velocityOff(note)), false});
+    waiting_.push_back({duration, ShortMessage::noteOff(channel, key, note.velocityOff), false});
   }
 
   // A timed performance event, its MIDI note made by `convert` from (loudness, transposition,
-  // note).
+  // note): its fields, when `convert` gives them and none fails, else the record.
   template <class Convert, class Timed>
   void event(const Convert& convert, const Timed& timed) {
     const auto& e = timed.body;
+    if constexpr (requires { convert.fields(e.eventDynamics, e.eventTranspose, e.eventNote); }) {
+      const auto fields = convert.fields(e.eventDynamics, e.eventTranspose, e.eventNote);
+      if (fields) [[likely]]
+        return event(timed.delay, e.eventDur, *fields);
+    }
     event(timed.delay, e.eventDur, convert(e.eventDynamics, e.eventTranspose, e.eventNote));
   }
 

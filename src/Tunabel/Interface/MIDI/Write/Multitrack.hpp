@@ -335,14 +335,40 @@ void writeRhythmicPerformanceBase(const Build& build, Performed performance,
 
 namespace Detail {
 
+// The General MIDI note converter over a channel map (`Note::fromGMNote`). A map that can tell an
+// unknown instrument without failing (`find`, as `InstrumentMap::ChannelMap` does) lets it give the
+// track encoder a note's fields directly.
+template <class Channels>
+concept FindsChannels = requires(const Channels& c) { c.find(Midi::GeneralMidi::Instrument{}); };
+
+template <class Channels>
+class GMConverter {
+ public:
+  explicit GMConverter(Channels channels) : channels_(std::move(channels)) {}
+
+  template <class Loudness>
+  Note::T operator()(const Loudness& loudness, std::int32_t transposition,
+                     const Music::Rhythmic::GeneralMidiNote& note) const {
+    return Note::fromGMNote(channels_, loudness, transposition, note);
+  }
+
+  // The same note's fields, or none when any of them fails.
+  template <class Loudness>
+  std::optional<Note::Fields> fields(const Loudness& loudness, std::int32_t transposition,
+                                     const Music::Rhythmic::GeneralMidiNote& note) const
+    requires FindsChannels<Channels>
+  {
+    return Note::gmFields(channels_, loudness, transposition, note);
+  }
+
+ private:
+  Channels channels_;
+};
+
 // General MIDI with automatic channels: the instruments get channels 0 to 8 and 10 to 15 in order
 // of first appearance, the drums channel 9.
 inline auto gmAuto(const std::vector<Midi::GeneralMidi::Instrument>& instruments) {
-  return [channels = InstrumentMap::fromInstruments(instruments)](
-             const auto& loudness, std::int32_t transposition,
-             const Music::Rhythmic::GeneralMidiNote& note) {
-    return Note::fromGMNote(channels, loudness, transposition, note);
-  };
+  return GMConverter(InstrumentMap::fromInstruments(instruments));
 }
 
 }  // namespace Detail

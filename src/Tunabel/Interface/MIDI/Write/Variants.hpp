@@ -62,10 +62,7 @@ auto tableConverter(InstrumentMap::ChannelProgramPitchAssignment<DrumT> drums,
 // The note converter of a channel function.
 template <ChannelFunction Channels>
 auto gmConverter(Channels channels) {
-  return [channels = std::move(channels)](const auto& loudness, std::int32_t transposition,
-                                          const Music::Rhythmic::GeneralMidiNote& note) {
-    return Note::fromGMNote(channels, loudness, transposition, note);
-  };
+  return GMConverter<Channels>(std::move(channels));
 }
 
 // A converter builder that ignores the instrument list.

@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -48,6 +49,21 @@ N::T convert(float, std::int32_t transposition, const Spec& s) {
 }
 const auto converter = [](const float& loudness, std::int32_t transposition, const Spec& s) {
   return convert(loudness, transposition, s);
+};
+
+// The same converter giving the fields of a note when none fails, which the encoder then takes
+// instead of the record.
+struct FieldsConverter {
+  N::T operator()(float loudness, std::int32_t transposition, const Spec& s) const {
+    return convert(loudness, transposition, s);
+  }
+  std::optional<N::Fields> fields(float loudness, std::int32_t transposition,
+                                  const Spec& s) const {
+    const N::T note = convert(loudness, transposition, s);
+    if (!N::readable(note)) return std::nullopt;
+    return N::Fields{N::velocityOn(note), N::velocityOff(note), N::channel(note), N::program(note),
+                     N::pitch(note)};
+  }
 };
 
 // An event in exact terms, made into any time type; an infinite time only in floating point.
@@ -120,26 +136,29 @@ Outcome lazyRoute(const std::vector<Played>& played,
   return o;
 }
 
-template <class Time>
+template <class Time, class Convert = decltype(converter)>
 Outcome encoded(const std::vector<Played>& played,
-                std::uint64_t largestBody = Midi::Writer::largestBody) {
+                std::uint64_t largestBody = Midi::Writer::largestBody,
+                const Convert& convert = converter) {
   const auto events = eventsOf<Time>(played);
   Outcome o;
   o.failure = Testing::failureOf([&] {
-    W::Detail::appendTrackChunk(o.bytes, converter, std::span<const Timed<Time>>(events),
+    W::Detail::appendTrackChunk(o.bytes, convert, std::span<const Timed<Time>>(events),
                                 largestBody);
   });
   return o;
 }
 
-// Whether the lazy route failed.
+// Whether the lazy route failed. The encoder is held to it with notes as records and as fields.
 template <class Time>
 bool expectSameOutcome(const std::vector<Played>& played, std::uint64_t largestBody,
                        const std::string& trace) {
   const Outcome expected = lazyRoute<Time>(played, largestBody);
-  const Outcome actual = encoded<Time>(played, largestBody);
-  EXPECT_EQ(actual.failure, expected.failure) << trace;
-  EXPECT_EQ(hex(actual.bytes), hex(expected.bytes)) << trace;
+  for (const Outcome& actual : {encoded<Time>(played, largestBody),
+                                encoded<Time>(played, largestBody, FieldsConverter{})}) {
+    EXPECT_EQ(actual.failure, expected.failure) << trace;
+    EXPECT_EQ(hex(actual.bytes), hex(expected.bytes)) << trace;
+  }
   return expected.failure != "no failure";
 }
 
