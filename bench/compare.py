@@ -9,7 +9,7 @@ Run by bench/compare.sh with the build directory as argument. In one run it
 - runs the in-process benchmarks (tunabel_bench: the road to bytes and to a file, the plain
   writer, the stages at 100 000 notes, the endless repetition);
 - times lirvanta3 against a process that only writes the 2476 bytes it writes (a static C program
-  holding them, built here), and against `cp` of them;
+  holding them, built here), and against `cp` of them, the three run in turn;
 and prints the figures and ratios as Markdown. Times are medians; a ratio is ours over theirs.
 """
 
@@ -18,10 +18,12 @@ import filecmp
 import json
 import os
 import shlex
+import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 SIZES = (10_000, 100_000, 1_000_000)
 RUNS = {10_000: 20, 100_000: 10, 1_000_000: 3}
@@ -120,17 +122,43 @@ def byte_writer(reference, name, here):
     with open(source, "w") as f:
         f.write(WRITER % (",".join(str(b) for b in data), name))
     program = os.path.join(here, "writer")
-    subprocess.run(["cc", "-O2", "-static", "-o", program, source], check=True)
+    subprocess.run(["cc", "-O2", "-static", "-o", program + ".linked", source], check=True)
+    shutil.copy(program + ".linked", program)
     subprocess.run([program], cwd=here, check=True)
     if not filecmp.cmp(os.path.join(here, name), reference, shallow=False):
         sys.exit("compare: the byte writer does not write the song's bytes")
     return program
 
 
-def song(lirvanta3, work, rounds=5):
-    """Medians of lirvanta3, of the byte writer and of cp of the file, in a directory of their own,
-    and the medians of the ratios over several rounds: the three are a few milliseconds at most,
-    and the load of the machine drifts less within a round than over the whole run."""
+def in_turn(commands, runs, cwd, warmup=5):
+    """Median seconds of each named command (a list of arguments), the commands run one after
+    another in each of `runs` rounds: a drift of the machine's speed touches them all alike, where
+    hyperfine runs each command's runs together. Each round starts one command further on, so that
+    none always follows the same one (and whatever it left the file system doing)."""
+    times = {name: [] for name in commands}
+    names = list(commands)
+    here = os.getcwd()
+    os.chdir(cwd)
+    try:
+        for round_ in range(warmup + runs):
+            for i in range(len(names)):
+                name = names[(round_ + i) % len(names)]
+                command = commands[name]
+                start = time.perf_counter()
+                _, status = os.waitpid(os.posix_spawn(command[0], command, os.environ), 0)
+                elapsed = time.perf_counter() - start
+                if os.waitstatus_to_exitcode(status) != 0:
+                    sys.exit(f"compare: {shlex.join(command)} failed")
+                if round_ >= warmup:
+                    times[name].append(elapsed)
+    finally:
+        os.chdir(here)
+    return {name: statistics.median(t) for name, t in times.items()}
+
+
+def song(lirvanta3, work, runs=1000):
+    """Medians of lirvanta3, of the byte writer and of cp of the file, run in turn in a directory
+    of their own: each is a millisecond or so, and the machine's speed drifts more than that."""
     here = os.path.join(work, "song")
     os.mkdir(here)
     name = "Lirvanta3.midi"
@@ -139,13 +167,15 @@ def song(lirvanta3, work, rounds=5):
     os.rename(os.path.join(here, name), reference)
     size = os.path.getsize(reference)
     writer = byte_writer(reference, name, here)
+    # Both run from copies, as installed programs do: a file just written by the linker starts
+    # measurably slower than a copy of it (some 8 % for lirvanta3, 5 % for the writer).
+    lirvanta3 = shutil.copy(lirvanta3, os.path.join(here, "lirvanta3"))
     commands = {"lirvanta3": [lirvanta3], "writer": [writer],
-                "cp": ["cp", reference, "copy.midi"]}
-    results = [hyperfine(commands, 40, here, warmup=5) for _ in range(rounds)]
-    times = {n: statistics.median(r[n] for r in results) for n in commands}
-    ratios = {n: statistics.median(r["lirvanta3"] / r[n] for r in results)
-              for n in ("writer", "cp")}
-    return times, ratios, size
+                "cp": [shutil.which("cp"), reference, "copy.midi"]}
+    times = in_turn(commands, runs, here)
+    if not filecmp.cmp(os.path.join(here, name), reference, shallow=False):
+        sys.exit("compare: lirvanta3 wrote other bytes while it was timed")
+    return times, size, runs
 
 
 def main():
@@ -156,7 +186,7 @@ def main():
         rows = processes(road, work)
         peaks = {form: peak(road, form, SIZES[-1], work) for form in ("road", "plain")}
         bench = benchmarks(os.path.join(build, "tunabel_bench"), work)
-        song_times, song_ratios, song_size = song(os.path.join(build, "lirvanta3"), work)
+        song_times, song_size, song_runs = song(os.path.join(build, "lirvanta3"), work)
     load_end = os.getloadavg()
 
     print(f"Run of {datetime.date.today()}, nproc {len(os.sched_getaffinity(0))}, load average "
@@ -221,10 +251,11 @@ def main():
     e = bench["endlessRepeat/iterations:1"]
     print(f"Endless repeat of the song through the fancy player: {e['liveBlocks@100k']:.0f} heap "
           f"blocks alive after 100 000 events, {e['liveBlocks@1M']:.0f} after 1 000 000.")
-    print(f"Song program: lirvanta3 {ms(song_times['lirvanta3'])}, a static writer of its "
-          f"{song_size} bytes {ms(song_times['writer'])} (ratio {song_ratios['writer']:.2f}), "
-          f"cp of them {ms(song_times['cp'])} (ratio {song_ratios['cp']:.2f}); medians of five "
-          f"rounds of 40 runs.")
+    t = song_times
+    print(f"Song program: lirvanta3 {ms(t['lirvanta3'])}, a static writer of its {song_size} bytes "
+          f"{ms(t['writer'])} (ratio {ratio(t['lirvanta3'], t['writer'])}), cp of them "
+          f"{ms(t['cp'])} (ratio {ratio(t['lirvanta3'], t['cp'])}); medians of {song_runs} runs "
+          f"each, the three in turn.")
 
 
 if __name__ == "__main__":
