@@ -3,7 +3,7 @@
 Run by bench/compare.sh with the build directory as argument. In one run it
 - writes the road benchmarks' score (bench/RoadScore.hpp) at 10 000, 100 000 and 1 000 000 notes
   as ABC and as CSV (tunabel_road), checks that the road, the plain writer and csvmidi write the
-  same bytes, and times whole processes with hyperfine: the road (`tunabel_road road`), the plain
+  same bytes, and times whole processes, run in turn: the road (`tunabel_road road`), the plain
   writer of the same bytes from note times (`tunabel_road plain`), csvmidi and abc2midi;
 - reports the peak resident memory of the road at 1 000 000 notes per note;
 - runs the in-process benchmarks (tunabel_bench: the road to bytes and to a file, the plain
@@ -26,20 +26,8 @@ import tempfile
 import time
 
 SIZES = (10_000, 100_000, 1_000_000)
-RUNS = {10_000: 20, 100_000: 10, 1_000_000: 3}
+RUNS = {10_000: 40, 100_000: 20, 1_000_000: 5}
 BENCH_FILTER = "^(roadTo|plainTo|scoreBuilding|stage|endlessRepeat)"
-
-
-def hyperfine(commands, runs, cwd, warmup=1):
-    """Median seconds of each named command (a list of arguments), run without a shell."""
-    export = os.path.join(cwd, "hyperfine.json")
-    args = ["hyperfine", "-N", "--style", "basic", "--warmup", str(warmup), "--runs", str(runs),
-            "--export-json", export]
-    for name, command in commands.items():
-        args += ["--command-name", name, shlex.join(command)]
-    subprocess.run(args, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
-    with open(export) as f:
-        return {r["command"]: r["median"] for r in json.load(f)["results"]}
 
 
 def ms(seconds):
@@ -50,8 +38,42 @@ def ratio(a, b):
     return f"{a / b:.2f}" if b else "-"
 
 
+# What the timed programs print goes nowhere.
+QUIET = [(os.POSIX_SPAWN_OPEN, fd, os.devnull, os.O_WRONLY, 0) for fd in (1, 2)]
+
+
+def in_turn(commands, runs, cwd, warmup):
+    """Median seconds of each named command (a list of arguments, the program's full path first),
+    the commands run one after another in each of `runs` rounds: a drift of the machine's speed
+    touches them all alike, which it does not when each command's runs come together. Each round
+    starts one command further on, so that none always follows the same one (and whatever it left
+    the file system doing)."""
+    times = {name: [] for name in commands}
+    names = list(commands)
+    here = os.getcwd()
+    os.chdir(cwd)
+    try:
+        for round_ in range(warmup + runs):
+            for i in range(len(names)):
+                name = names[(round_ + i) % len(names)]
+                command = commands[name]
+                start = time.perf_counter()
+                pid = os.posix_spawn(command[0], command, os.environ, file_actions=QUIET)
+                _, status = os.waitpid(pid, 0)
+                elapsed = time.perf_counter() - start
+                if os.waitstatus_to_exitcode(status) != 0:
+                    sys.exit(f"compare: {shlex.join(command)} failed")
+                if round_ >= warmup:
+                    times[name].append(elapsed)
+    finally:
+        os.chdir(here)
+    return {name: statistics.median(t) for name, t in times.items()}
+
+
 def processes(road, work):
     """Whole-process medians per size; abc2midi is left out where it fails."""
+    # Run from a copy, as installed programs are, like the converters (see `song`).
+    road = shutil.copy(road, os.path.join(work, "tunabel_road"))
     rows = {}
     for n in SIZES:
         files = {form: os.path.join(work, f"score{n}.{form}") for form in ("abc", "csv")}
@@ -62,8 +84,8 @@ def processes(road, work):
         commands = {
             "road": [road, "road", str(n), out["road"]],
             "plain": [road, "plain", str(n), out["plain"]],
-            "csvmidi": ["csvmidi", files["csv"], out["csvmidi"]],
-            "abc2midi": ["abc2midi", files["abc"], "-o", out["abc2midi"]],
+            "csvmidi": [shutil.which("csvmidi"), files["csv"], out["csvmidi"]],
+            "abc2midi": [shutil.which("abc2midi"), files["abc"], "-o", out["abc2midi"]],
         }
         failures = {}
         for name, command in commands.items():
@@ -77,7 +99,8 @@ def processes(road, work):
         same_csv = "csvmidi" not in failures and filecmp.cmp(out["road"], out["csvmidi"],
                                                              shallow=False)
         timed = {name: c for name, c in commands.items() if name not in failures}
-        rows[n] = (hyperfine(timed, RUNS[n], work), failures, same_csv)
+        os.sync()  # the scores just written are not still going to disk while the others run
+        rows[n] = (in_turn(timed, RUNS[n], work, warmup=1), failures, same_csv)
         for path in list(files.values()) + list(out.values()):
             if os.path.exists(path):
                 os.remove(path)
@@ -130,32 +153,6 @@ def byte_writer(reference, name, here):
     return program
 
 
-def in_turn(commands, runs, cwd, warmup=5):
-    """Median seconds of each named command (a list of arguments), the commands run one after
-    another in each of `runs` rounds: a drift of the machine's speed touches them all alike, where
-    hyperfine runs each command's runs together. Each round starts one command further on, so that
-    none always follows the same one (and whatever it left the file system doing)."""
-    times = {name: [] for name in commands}
-    names = list(commands)
-    here = os.getcwd()
-    os.chdir(cwd)
-    try:
-        for round_ in range(warmup + runs):
-            for i in range(len(names)):
-                name = names[(round_ + i) % len(names)]
-                command = commands[name]
-                start = time.perf_counter()
-                _, status = os.waitpid(os.posix_spawn(command[0], command, os.environ), 0)
-                elapsed = time.perf_counter() - start
-                if os.waitstatus_to_exitcode(status) != 0:
-                    sys.exit(f"compare: {shlex.join(command)} failed")
-                if round_ >= warmup:
-                    times[name].append(elapsed)
-    finally:
-        os.chdir(here)
-    return {name: statistics.median(t) for name, t in times.items()}
-
-
 def song(lirvanta3, work, runs=1000):
     """Medians of lirvanta3, of the byte writer and of cp of the file, run in turn in a directory
     of their own: each is a millisecond or so, and the machine's speed drifts more than that."""
@@ -172,7 +169,7 @@ def song(lirvanta3, work, runs=1000):
     lirvanta3 = shutil.copy(lirvanta3, os.path.join(here, "lirvanta3"))
     commands = {"lirvanta3": [lirvanta3], "writer": [writer],
                 "cp": [shutil.which("cp"), reference, "copy.midi"]}
-    times = in_turn(commands, runs, here)
+    times = in_turn(commands, runs, here, warmup=5)
     if not filecmp.cmp(os.path.join(here, name), reference, shallow=False):
         sys.exit("compare: lirvanta3 wrote other bytes while it was timed")
     return times, size, runs
@@ -192,7 +189,8 @@ def main():
     print(f"Run of {datetime.date.today()}, nproc {len(os.sched_getaffinity(0))}, load average "
           f"{load[0]:.1f} at the start and {load_end[0]:.1f} at the end.\n")
 
-    print("Whole processes (hyperfine, median):\n")
+    print("Whole processes (medians of " + ", ".join(f"{RUNS[n]} runs at {n}" for n in SIZES) +
+          " notes, the programs in turn):\n")
     print("| notes | road | plain writer | csvmidi | abc2midi | road/csvmidi | road/abc2midi "
           "| road/plain |")
     print("|---|---|---|---|---|---|---|---|")

@@ -7,9 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-release}")
 bash "$root/scripts/setup.sh"
-# abc2midi, csvmidi and hyperfine are needed here only.
+# abc2midi and csvmidi are needed here only.
 missing=()
-for p in abcmidi midicsv hyperfine; do
+for p in abcmidi midicsv; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
