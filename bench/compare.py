@@ -163,7 +163,8 @@ def song(lirvanta3, work, runs=1000):
     reference = os.path.join(here, "reference.midi")
     os.rename(os.path.join(here, name), reference)
     size = os.path.getsize(reference)
-    writer = byte_writer(reference, name, here)
+    # A file of its own: the check below is then of what lirvanta3 wrote, whichever ran last.
+    writer = byte_writer(reference, "written.midi", here)
     # Both run from copies, as installed programs do: a file just written by the linker starts
     # measurably slower than a copy of it (some 8 % for lirvanta3, 5 % for the writer).
     lirvanta3 = shutil.copy(lirvanta3, os.path.join(here, "lirvanta3"))
@@ -176,7 +177,7 @@ def song(lirvanta3, work, runs=1000):
 
 
 def main():
-    build = sys.argv[1]
+    build = os.path.abspath(sys.argv[1])  # the song runs in a directory of its own
     road = os.path.join(build, "tunabel_road")
     load = os.getloadavg()
     with tempfile.TemporaryDirectory(prefix="tunabel-compare-") as work:
