@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <exception>
@@ -39,7 +40,8 @@ constexpr std::size_t reserve = std::size_t(1) << 20;
 #else
 constexpr std::size_t reserve = std::size_t(256) << 10;
 #endif
-// The kernel maps nothing within 128 MiB below the main thread's stack, whatever its limit.
+// What is counted on of a main thread's stack with a larger limit or none: the kernel keeps other
+// mappings further away than that from a stack that had no limit at the start.
 constexpr std::size_t mainStackTaken = std::size_t(64) << 20;
 // Mapped, not committed: only the pages a walk reaches take memory.
 constexpr std::size_t segmentSize = std::size_t(32) << 20;
@@ -94,29 +96,40 @@ void giveBack(const Segment& segment) {
     munmap(segment.mapping, segmentSize);
 }
 
+rlim_t stackLimitNow() {
+  rlimit size{};
+  return getrlimit(RLIMIT_STACK, &size) == 0 ? size.rlim_cur : 0;
+}
+// The kernel keeps other mappings at least the stack limit it saw at the start below the main
+// thread's stack; a limit raised later may reach them.
+const rlim_t startLimit = stackLimitNow();
+
 // The main thread's stack ends just above the program's file name, which the kernel places first
 // at its top, and grows down by at most its size limit: the bounds glibc finds by reading
-// /proc/self/maps, which is a noticeable part of a short program's run. At most `mainStackTaken`
-// of it is counted on, so a limit raised after the program started (which moves no mapping away)
-// or one without end cannot reach other mappings. None when the name is not at the page-aligned
-// top.
-std::optional<std::uintptr_t> mainThreadLowest() {
+// /proc/self/maps, which is a noticeable part of a short program's run. None when the name is not
+// at the page-aligned top with nothing mapped above it (the loader run as a program points it at
+// the program's path, lower in the stack) or the frame is not in the range (a fork from another
+// thread).
+std::optional<std::uintptr_t> mainThreadLowest(std::uintptr_t here) {
   if (getpid() != gettid()) return std::nullopt;
   const auto* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-  rlimit size{};
-  if (!name || getrlimit(RLIMIT_STACK, &size) != 0) return std::nullopt;
+  if (!name) return std::nullopt;
   const std::uintptr_t top =
       reinterpret_cast<std::uintptr_t>(name) + std::strlen(name) + 1 + sizeof(void*);
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const std::uintptr_t taken = std::min<rlim_t>(size.rlim_cur, mainStackTaken);
-  if (top % page != 0 || top <= taken) return std::nullopt;
+  const std::uintptr_t taken =
+      std::min<rlim_t>({stackLimitNow(), startLimit, rlim_t{mainStackTaken}});
+  if (top % page != 0 || top <= taken || here <= top - taken || here >= top) return std::nullopt;
+  unsigned char resident;
+  if (mincore(reinterpret_cast<void*>(top), page, &resident) == 0 || errno != ENOMEM)
+    return std::nullopt;
   return top - taken;
 }
 
 // The lowest frame address of this thread's own stack that leaves the reserve; for an unknown
 // stack the current frame, so that every deeper level moves to segments.
 std::uintptr_t threadLimit(std::uintptr_t here) {
-  if (const auto lowest = mainThreadLowest()) return *lowest + reserve;
+  if (const auto lowest = mainThreadLowest(here)) return *lowest + reserve;
   pthread_attr_t attributes;
   if (pthread_getattr_np(pthread_self(), &attributes) != 0) return here;
   void* lowest = nullptr;
