@@ -202,8 +202,8 @@ void expectTheRecordsFields(const IM::ChannelMap<Instrument>& channels, const Lo
   ASSERT_EQ(direct.has_value(), record && N::readable(*record)) << trace;
   if (!direct) return;
   const auto number = [](auto value) { return std::to_string(value.value()); };
-  EXPECT_EQ((Fields{number(direct->velocityOn), number(direct->velocityOff), number(direct->channel),
-                    number(direct->program), number(direct->pitch)}),
+  EXPECT_EQ((Fields{number(direct->velocityOn), number(direct->velocityOff),
+                    number(direct->channel), number(direct->program), number(direct->pitch)}),
             fields(*record))
       << trace;
 }

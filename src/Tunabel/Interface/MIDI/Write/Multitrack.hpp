@@ -338,8 +338,13 @@ namespace Detail {
 // The General MIDI note converter over a channel map (`Note::fromGMNote`). A map that can tell an
 // unknown instrument without failing (`find`, as `InstrumentMap::ChannelMap` does) lets it give the
 // track encoder a note's fields directly.
+// A channel map that tells an instrument's channel, or none exactly where asking it would fail.
 template <class Channels>
-concept FindsChannels = requires(const Channels& c) { c.find(Midi::GeneralMidi::Instrument{}); };
+concept FindsChannels = requires(const Channels& c) {
+  {
+    c.find(Midi::GeneralMidi::Instrument{})
+  } -> std::same_as<std::optional<Midi::Message::Channel>>;
+};
 
 template <class Channels>
 class GMConverter {
