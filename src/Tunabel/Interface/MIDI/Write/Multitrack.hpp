@@ -335,9 +335,6 @@ void writeRhythmicPerformanceBase(const Build& build, Performed performance,
 
 namespace Detail {
 
-// The General MIDI note converter over a channel map (`Note::fromGMNote`). A map that can tell an
-// unknown instrument without failing (`find`, as `InstrumentMap::ChannelMap` does) lets it give the
-// track encoder a note's fields directly.
 // A channel map that tells an instrument's channel, or none exactly where asking it would fail.
 template <class Channels>
 concept FindsChannels = requires(const Channels& c) {
@@ -346,6 +343,9 @@ concept FindsChannels = requires(const Channels& c) {
   } -> std::same_as<std::optional<Midi::Message::Channel>>;
 };
 
+// The General MIDI note converter over a channel map (`Note::fromGMNote`). A map that can tell an
+// unknown instrument without failing (`FindsChannels`, as `InstrumentMap::ChannelMap` does) lets
+// it give the track encoder a note's fields directly.
 template <class Channels>
 class GMConverter {
  public:
