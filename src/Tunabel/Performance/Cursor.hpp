@@ -422,6 +422,8 @@ class ConcatSource final : public Source<Time, Dyn, Note> {
 
   typename K::Cell& next() override {
     pending_.clear();
+    if (hasLength_ && length_.computed())
+      if (typename K::Cell* cell = nextAfterInPlace()) return *cell;
     for (;;) {
       if (hasLength_) {  // the note or rest given last has ended
         pending_.add(std::move(length_));
@@ -458,6 +460,27 @@ class ConcatSource final : public Source<Time, Dyn, Note> {
   }
 
  private:
+  // The common step, a note or rest in place after one in place whose length is computed: the
+  // time before it is that length alone, added as the pending sum would add it. Null, with nothing
+  // read, for any other next child; null too for a note of another player, whose source is then
+  // set with the length pending.
+  typename K::Cell* nextAfterInPlace() {
+    const auto* child = rest_.uncons();
+    if (!child) return nullptr;
+    const typename K::Tree& music = child->head.force();
+    if (music.node().index() != 0) return nullptr;
+    const Time ended = length_.value();
+    source_ = notes_.start(std::get<0>(music.node()).element, this->own_, length_);
+    rest_ = child->tail;
+    if (source_) {
+      pending_.add(Later<Time>(ended));
+      hasLength_ = false;
+      return nullptr;
+    }
+    this->own_.delay() = ended + this->own_.delay();
+    return &this->own_;
+  }
+
   void addPending(typename K::Cell& cell) {
     if (!pending_.empty()) addPending(cell.delay());
   }
@@ -636,6 +659,7 @@ class Cursor {
         source_.reset();  // the trailing time is dropped unread
         return nullptr;
       }
+      if (!carry && cell.kind == Kind::event) return &*cell.event;  // its delay as it is
       Time delay = Detail::Pull::plus(carry, cell.delay());
       if (cell.kind == Kind::event) {
         cell.event->delay = std::move(delay);

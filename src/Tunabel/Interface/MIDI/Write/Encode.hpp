@@ -376,18 +376,23 @@ class TrackEncoder {
       while (m.below > 0) {
         WaitingOff<Time>& w = waiting_[--m.below];
         if (w.placed) continue;
+        Time after{};  // the message's delay after the off: none when they are at one time
         if (w.left < m.delay) {
-          pending_.push_back({m.delay - w.left, m.message, m.below});
+          after = m.delay - w.left;
         } else if (m.delay < w.left) {
           w.left = w.left - m.delay;
           continue;
-        } else if (precedes(w.off, m.message)) {
-          pending_.push_back({Time{}, m.message, m.below});
-        } else {
+        } else if (!precedes(w.off, m.message)) {
           w.left = Time{};
           continue;
         }
         w.placed = placed_ = true;
+        if (m.below == 0) {  // the off has nothing older to pass: it goes out, then the message
+          write(w.left, w.off);
+          m.delay = std::move(after);
+          continue;
+        }
+        pending_.push_back({std::move(after), m.message, m.below});
         m.delay = std::move(w.left);
         m.message = w.off;
       }
