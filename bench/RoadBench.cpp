@@ -14,6 +14,8 @@
 // constant memory.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -73,6 +75,16 @@ std::string temporaryFile() {
   return (std::filesystem::temp_directory_path() / "tunabel_road_bench.mid").string();
 }
 
+// The file of the run before, written out to the disk. Cutting a file whose bytes are still on
+// their way there waits for them, and a writer that opens its file first (as the road must, to fail
+// as the lazy route does) would be timed waiting for the previous run's disk writes.
+void settle(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  ::fsync(descriptor);
+  ::close(descriptor);
+}
+
 void roadToBytes(benchmark::State& state) {
   const Input& in = input(state.range(0));
   perNote(state,
@@ -82,7 +94,7 @@ void roadToBytes(benchmark::State& state) {
 void roadToFile(benchmark::State& state) {
   const Input& in = input(state.range(0));
   const std::string path = temporaryFile();
-  perNote(state, [&] { Render::fileFromGeneralMIDIMusic(path, in.music); });
+  perNote(state, [&] { Render::fileFromGeneralMIDIMusic(path, in.music); }, [&] { settle(path); });
   std::filesystem::remove(path);
 }
 
@@ -94,13 +106,16 @@ void plainToBytes(benchmark::State& state) {
 void plainToFile(benchmark::State& state) {
   const Input& in = input(state.range(0));
   const std::string path = temporaryFile();
-  perNote(state, [&] {
-    const auto bytes = Road::plainBytes(in.times);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-        std::fclose(file) != 0)
-      state.SkipWithError("cannot write the temporary file");
-  });
+  perNote(
+      state,
+      [&] {
+        const auto bytes = Road::plainBytes(in.times);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+            std::fclose(file) != 0)
+          state.SkipWithError("cannot write the temporary file");
+      },
+      [&] { settle(path); });
   std::filesystem::remove(path);
 }
 
