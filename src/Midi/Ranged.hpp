@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "Text/Record.hpp"
@@ -27,13 +28,19 @@ class Ranged {
 
   explicit Ranged(std::int64_t value) : value_(static_cast<std::int32_t>(checked(value))) {}
 
+  // The value, or none outside the bounds, for callers that take another way there.
+  static std::optional<Ranged> ifInRange(std::int64_t value) {
+    if (!holds(value)) return std::nullopt;
+    return Ranged(value);
+  }
+
   std::int32_t value() const { return value_; }
   friend auto operator<=>(const Ranged&, const Ranged&) = default;
 
  private:
+  static bool holds(std::int64_t value) { return value >= minimum && value <= maximum; }
   static std::int64_t checked(std::int64_t value) {
-    if (value < minimum || value > maximum)
-      outsideRange(Tag::name, Tag::field, value, minimum, maximum);
+    if (!holds(value)) outsideRange(Tag::name, Tag::field, value, minimum, maximum);
     return value;
   }
 

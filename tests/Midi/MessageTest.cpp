@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,14 @@ TEST(MidiValue, BoundsPassAndReadBack) {
   EXPECT_EQ(M::fromBend(M::toBend(16383)), 16383);
   EXPECT_LT(M::toPitch(60), M::toPitch(62));
   EXPECT_EQ(M::toChannel(9), M::toChannel(9));
+}
+
+TEST(MidiValue, IfInRangeGivesNoneOutsideTheBounds) {
+  EXPECT_EQ(M::Pitch::ifInRange(0), M::toPitch(0));
+  EXPECT_EQ(M::Pitch::ifInRange(127), M::toPitch(127));
+  EXPECT_EQ(M::Pitch::ifInRange(128), std::nullopt);
+  EXPECT_EQ(M::Channel::ifInRange(-1), std::nullopt);
+  EXPECT_EQ(M::Pitch::ifInRange(std::numeric_limits<std::int64_t>::min()), std::nullopt);
 }
 
 TEST(MidiValue, ShowsAsRecord) {

@@ -148,6 +148,11 @@ struct Fields {
   Pitch pitch;
 };
 
+// The fields of a record; a field that fails throws as it is read, velocities first.
+inline Fields readFields(const T& note) {
+  return {velocityOn(note), velocityOff(note), channel(note), program(note), pitch(note)};
+}
+
 // The fields of `fromGMNote(channelMap, loudness, transposition, note)` when none of them fails,
 // found without making the record (a file converts a note for every event); none otherwise.
 // `channelMap.find` gives an instrument's channel or none.
@@ -159,12 +164,10 @@ std::optional<Fields> gmFields(const ChannelMap& channelMap, const Loudness& lou
   const Velocity velocity = velocityFromStd(loudness, note.velocity);
   if (const auto* tone = std::get_if<Music::Rhythmic::Tone<GM::Instrument>>(&note.body)) {
     const std::optional<Channel> channel = channelMap.find(tone->instrument);
-    const std::int64_t program = GM::program(tone->instrument);
-    const std::int64_t key = keyFromStd(transposition, tone->pitch);
-    if (!channel || program < Program::minimum || program > Program::maximum ||
-        key < Pitch::minimum || key > Pitch::maximum)
-      return std::nullopt;
-    return Fields{velocity, velocity, *channel, Program(program), Pitch(key)};
+    const auto program = Program::ifInRange(GM::program(tone->instrument));
+    const auto key = Pitch::ifInRange(keyFromStd(transposition, tone->pitch));
+    if (!channel || !program || !key) return std::nullopt;
+    return Fields{velocity, velocity, *channel, *program, *key};
   }
   const GM::Drum drum = std::get<Music::Rhythmic::Drum<GM::Drum>>(note.body).drum;
   return Fields{velocity, velocity, Midi::Message::toChannel(GM::percussionChannel()),

@@ -283,9 +283,7 @@ class TrackEncoder {
   void event(const Time& delay, const Time& duration, const Note::T& note) {
     if (!Note::readable(note)) [[unlikely]]
       readAsTheLazyRoute(note);
-    event(delay, duration,
-          Note::Fields{Note::velocityOn(note), Note::velocityOff(note), Note::channel(note),
-                       Note::program(note), Note::pitch(note)});
+    event(delay, duration, Note::readFields(note));
   }
 
   void event(const Time& delay, const Time& duration, const Note::Fields& note) {

@@ -61,8 +61,7 @@ struct FieldsConverter {
                                   const Spec& s) const {
     const N::T note = convert(loudness, transposition, s);
     if (!N::readable(note)) return std::nullopt;
-    return N::Fields{N::velocityOn(note), N::velocityOff(note), N::channel(note), N::program(note),
-                     N::pitch(note)};
+    return N::readFields(note);
   }
 };
 
