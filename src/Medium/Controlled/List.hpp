@@ -151,12 +151,14 @@ class T {
         node());
   }
 
-  // A node and its count (Support/Count.hpp) in one block from the node pool.
+  // A node and its count (Support/Count.hpp) in one block from the node pool. The count sits in
+  // the padding after the variant's index, where it costs no room: a music leaf takes 48 bytes of
+  // the pool, not 64.
   struct Block : Support::Pool::Pooled {
     template <class... A>
     explicit Block(A&&... a) : node(std::forward<A>(a)...) {}
+    [[no_unique_address]] const Node<Ctl, Elem> node;
     Support::Count::T count{1};
-    const Node<Ctl, Elem> node;
   };
 
   Block* block_;  // null only once moved from
