@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstddef>
+#include <ranges>
 #include <string>
 
+#include "Lazy/List.hpp"
 #include "Midi/GeneralMidi.hpp"
 #include "Random/Generator.hpp"
 #include "Tunabel/Basic/Duration.hpp"
@@ -75,16 +77,17 @@ const D::T& duration(std::uint8_t eighths) {
 Music::GeneralMIDI::T voice(Instrument instrument, const std::vector<Item>& items,
                             std::int32_t lowest) {
   using Note = Music::Rhythmic::GeneralMidiNote;
-  std::vector<Music::GeneralMIDI::T> elements;
-  elements.reserve(items.size());
-  for (const Item& item : items)
-    elements.push_back(
-        item.rest ? Music::rest<Note>(duration(item.eighths))
-                  : Music::atom<Note>(
-                        duration(item.eighths),
-                        Note(1, Music::Rhythmic::Tone(instrument, {octave(lowest, item.degree),
-                                                                   classes[item.degree % 7]}))));
-  return Music::changeTempo(Ratio::Rational(2), Music::line(std::move(elements)));
+  const auto element = [&](const Item& item) {
+    return item.rest ? Music::rest<Note>(duration(item.eighths))
+                     : Music::atom<Note>(
+                           duration(item.eighths),
+                           Note(1, Music::Rhythmic::Tone(instrument, {octave(lowest, item.degree),
+                                                                      classes[item.degree % 7]})));
+  };
+  // Made straight into the line's cells, with no vector of them on the way.
+  return Music::changeTempo(Ratio::Rational(2),
+                            Music::line(Lazy::List<Music::GeneralMIDI::T>::fromRange(
+                                items | std::views::transform(element))));
 }
 
 constexpr std::uint32_t ticksPerEighth = 48;

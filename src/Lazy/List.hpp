@@ -20,6 +20,8 @@
 #include <iterator>
 #include <new>
 #include <optional>
+#include <ranges>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -78,11 +80,26 @@ class List {
     return List(new Computing<F>(std::move(compute)));
   }
 
-  template <class Range>
+  // The items of a finite range, in order. A sized random-access range is read by index; any
+  // other is read through once first, and items it makes as it goes are kept as values.
+  template <std::ranges::input_range Range>
   static List fromRange(const Range& items) {
-    std::vector<const std::ranges::range_value_t<Range>*> refs;
-    for (const auto& item : items) refs.push_back(&item);
-    return built(refs.size(), [&refs](std::size_t i) { return T(*refs[i]); });
+    using Reference = std::ranges::range_reference_t<const Range>;
+    if constexpr (std::ranges::random_access_range<const Range> &&
+                  std::ranges::sized_range<const Range>) {
+      const auto first = std::ranges::begin(items);
+      return built(std::ranges::size(items), [&first](std::size_t i) {
+        return T(first[static_cast<std::ranges::range_difference_t<const Range>>(i)]);
+      });
+    } else if constexpr (std::is_lvalue_reference_v<Reference>) {
+      std::vector<std::remove_reference_t<Reference>*> refs;
+      for (auto& item : items) refs.push_back(&item);
+      return built(refs.size(), [&refs](std::size_t i) { return T(*refs[i]); });
+    } else {
+      std::vector<T> values;
+      for (auto&& item : items) values.emplace_back(std::forward<decltype(item)>(item));
+      return fromVector(std::move(values));
+    }
   }
 
   static List fromVector(std::vector<T> items) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <memory>
 #include <numeric>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,19 @@ TEST(LazyList, ListsFromRangesTakeFewBlocksAndFreeThemWhenUnheld) {
   EXPECT_EQ(Lazy::toVector(Ints::fromRange(items)), items);
   rest = Ints();
   EXPECT_EQ(Testing::liveHeapBlocks(), before);
+}
+
+// Ranges whose items are made as they are read (views) give those items, whether they can be
+// indexed or only walked; the string makes each item a block of its own, for the sanitizer.
+TEST(LazyList, ListsFromRangesOfMadeItemsHoldThoseItems) {
+  const auto text = [](int i) { return std::string(20, static_cast<char>('a' + i % 26)); };
+  std::vector<std::string> expected;
+  for (int i = 0; i < 150; ++i) expected.push_back(text(i));
+  const auto indexed = std::views::iota(0, 150) | std::views::transform(text);
+  EXPECT_EQ(Lazy::toVector(List<std::string>::fromRange(indexed)), expected);
+  const std::list<int> walked(indexed.begin().base(), indexed.end().base());
+  EXPECT_EQ(Lazy::toVector(List<std::string>::fromRange(walked | std::views::transform(text))),
+            expected);
 }
 
 // An element that cannot be copied fails the whole list, and nothing made before it stays.
