@@ -10,6 +10,7 @@
 // A list is one word: a counted pointer to a node holding its cell in place. A list made from a
 // range keeps its cells in chunks, one allocation for up to 64 cells.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <compare>
@@ -238,14 +239,16 @@ class List {
   };
   static constexpr std::size_t chunkCells = 64;
 
-  // The list of item(0), ..., item(n - 1), in chunks built from the back.
+  // The list of item(0), ..., item(n - 1), made in that order, so that what the items allocate
+  // lies in memory in the list's order: each chunk is made ending in the empty list, which the next
+  // one then replaces.
   template <class Item>
   static List built(std::size_t n, const Item& item) {
     List result;
-    while (n > 0) {
-      const std::size_t first = n > chunkCells ? n - chunkCells : 0;
-      result = chunked(first, n, item, std::move(result));
-      n = first;
+    List* end = &result;
+    for (std::size_t first = 0; first < n; first += chunkCells) {
+      *end = chunked(first, std::min(n, first + chunkCells), item, List());
+      end = &end->node_->chunk().cells()[end->node_->chunk().size - 1].cell.tail;
     }
     return result;
   }

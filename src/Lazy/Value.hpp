@@ -10,9 +10,15 @@
 // copy of a deferred value. Values whose computations force one another, and closures that own
 // further values, may chain as deep as memory allows: forcing and destruction go through
 // `Support::deep`.
+//
+// A value of a type that is one pointer (`onePointer<T>`, said by the type itself) takes one word:
+// a deferred one is told from an evaluated one by the pointer's low bit. Trees of music are held so
+// in the cells of their child lists.
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -24,22 +30,126 @@
 
 namespace Lazy {
 
+// Whether every value of T is held as one pointer, null or to memory aligned to at least two bytes,
+// and nothing else: its bytes are that pointer's. A type says so by specialising it.
+template <class T>
+inline constexpr bool onePointer = false;
+
+namespace Detail {
+
+// An evaluated value or a counted pointer to a deferred computation, as a variant.
+template <class T, class Deferred>
+class Either {
+ public:
+  explicit Either(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  explicit Either(Deferred* deferred) : state_(std::in_place_index<1>, deferred) {}
+
+  const T* value() const { return std::get_if<0>(&state_); }
+  Deferred* deferred() const { return std::get<1>(state_).deferred; }  // precondition: no value
+
+ private:
+  // One word, where a shared_ptr takes two.
+  struct Handle {
+    explicit Handle(Deferred* d) noexcept : deferred(d) {}
+    Handle(const Handle& other) noexcept : deferred(other.deferred) {
+      Support::Count::retain(deferred->count);
+    }
+    Handle(Handle&& other) noexcept : deferred(std::exchange(other.deferred, nullptr)) {}
+    Handle& operator=(Handle other) noexcept {
+      std::swap(deferred, other.deferred);
+      return *this;
+    }
+    ~Handle() {
+      if (deferred && Support::Count::release(deferred->count)) delete deferred;
+    }
+    Deferred* deferred;  // null only once moved from
+  };
+
+  std::variant<T, Handle> state_;
+};
+
+// The same in one word, for a one-pointer T: the value itself, or the computation's address with
+// the low bit set (which no value's pointer has). A moved-from computation is the bit alone.
+template <class T, class Deferred>
+requires onePointer<T>
+class Either<T, Deferred> {
+  static_assert(sizeof(T) == sizeof(std::uintptr_t) && std::is_nothrow_move_constructible_v<T>);
+  static_assert(alignof(Deferred) >= 2);
+
+ public:
+  explicit Either(T value) { new (&value_) T(std::move(value)); }
+  explicit Either(Deferred* deferred) : tagged_(reinterpret_cast<std::uintptr_t>(deferred) | 1) {}
+  Either(const Either& other) {
+    if (Deferred* d = other.deferredOrNull()) {
+      Support::Count::retain(d->count);
+      tagged_ = other.tagged_;
+    } else if (other.isDeferred()) {
+      tagged_ = 1;
+    } else {
+      new (&value_) T(other.value_);
+    }
+  }
+  Either(Either&& other) noexcept {
+    if (other.isDeferred())
+      tagged_ = std::exchange(other.tagged_, 1);
+    else
+      new (&value_) T(std::move(other.value_));
+  }
+  Either& operator=(const Either& other) {
+    if (this != &other) *this = Either(other);
+    return *this;
+  }
+  Either& operator=(Either&& other) noexcept {
+    if (this != &other) {
+      this->~Either();
+      new (this) Either(std::move(other));
+    }
+    return *this;
+  }
+  ~Either() {
+    if (!isDeferred())
+      value_.~T();
+    else if (Deferred* d = deferredOrNull(); d && Support::Count::release(d->count))
+      delete d;
+  }
+
+  const T* value() const { return isDeferred() ? nullptr : &value_; }
+  Deferred* deferred() const { return deferredOrNull(); }  // precondition: no value
+
+ private:
+  // The word's bits, read as bytes: a value's are its pointer's.
+  bool isDeferred() const {
+    std::uintptr_t bits;
+    std::memcpy(&bits, static_cast<const void*>(this), sizeof bits);
+    return (bits & 1) != 0;
+  }
+  Deferred* deferredOrNull() const {
+    return isDeferred() ? reinterpret_cast<Deferred*>(tagged_ & ~std::uintptr_t{1}) : nullptr;
+  }
+
+  union {
+    T value_;
+    std::uintptr_t tagged_;
+  };
+};
+
+}  // namespace Detail
+
 template <class T>
 class Value {
  public:
   // An already evaluated value.
-  Value(T value)
-      : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Value(T value) : state_(std::move(value)) {}  // NOLINT: implicit by design
 
   // A value computed by `compute()` when first forced.
   template <std::invocable F>
   static Value delay(F compute) {
-    return Value(Handle(new Computation<F>(std::move(compute))));
+    return Value(std::in_place, new Computation<F>(std::move(compute)));
   }
 
   const T& force() const {
-    if (const T* value = std::get_if<0>(&state_)) return *value;
-    Deferred& deferred = *std::get<1>(state_).deferred;
+    if (const T* value = state_.value()) return *value;
+    Deferred& deferred = *state_.deferred();
     if (!deferred.result) {
       // The computation is replaced by its result only once it has succeeded.
       T result = Support::deep([&] { return deferred.compute(); });
@@ -50,7 +160,7 @@ class Value {
   }
 
   bool evaluated() const {
-    return state_.index() == 0 || std::get<1>(state_).deferred->result.has_value();
+    return state_.value() || state_.deferred()->result.has_value();
   }
 
  private:
@@ -84,26 +194,9 @@ class Value {
     std::optional<F> f;
   };
 
-  // A counted pointer to a deferred computation: one word, where a shared_ptr takes two.
-  struct Handle {
-    explicit Handle(Deferred* d) noexcept : deferred(d) {}
-    Handle(const Handle& other) noexcept : deferred(other.deferred) {
-      Support::Count::retain(deferred->count);
-    }
-    Handle(Handle&& other) noexcept : deferred(std::exchange(other.deferred, nullptr)) {}
-    Handle& operator=(Handle other) noexcept {
-      std::swap(deferred, other.deferred);
-      return *this;
-    }
-    ~Handle() {
-      if (deferred && Support::Count::release(deferred->count)) delete deferred;
-    }
-    Deferred* deferred;  // null only once moved from
-  };
+  Value(std::in_place_t, Deferred* deferred) : state_(deferred) {}  // takes over its one count
 
-  explicit Value(Handle deferred) : state_(std::in_place_index<1>, std::move(deferred)) {}
-
-  std::variant<T, Handle> state_;
+  Detail::Either<T, Deferred> state_;
 };
 
 }  // namespace Lazy

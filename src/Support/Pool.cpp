@@ -16,6 +16,10 @@ namespace {
 constexpr std::size_t firstSlab = std::size_t{64} << 10;
 constexpr std::size_t hugePage = std::size_t{2} << 20;
 constexpr std::size_t largestSlab = std::size_t{8} << 20;
+// A class's first run is a page, so that a program that makes a few nodes of many kinds touches few
+// pages; its runs double up to the largest.
+constexpr std::size_t firstRun = std::size_t{4} << 10;
+constexpr std::size_t largestRunShift = 6;  // 256 KiB
 
 // The free lists of threads that have ended, taken by the others once their slabs run out.
 struct Leftovers {
@@ -68,10 +72,31 @@ void watch() {
   local.watched = true;
 }
 
+namespace {
+
+// A new run for class c, of at least `bytes`, from the slab or a new one. What is left of the
+// current slab when it is too small stays unused.
+void cutRun(std::size_t c, std::size_t bytes) {
+  const std::size_t run = std::max(firstRun << local.runs[c], bytes);
+  if (local.runs[c] < largestRunShift) ++local.runs[c];
+  if (static_cast<std::size_t>(local.end - local.cursor) < run) {
+    const std::size_t size =
+        std::max(run, std::min(firstSlab << std::min<std::size_t>(local.slabs, 16), largestSlab));
+    local.cursor = map(size);
+    local.end = local.cursor + size;
+    ++local.slabs;
+  }
+  local.runAt[c] = local.cursor;
+  local.runEnd[c] = local.cursor + run;
+  local.cursor += run;
+}
+
+}  // namespace
+
 void* refill(std::size_t c) {
   if (!local.watched) watch();
   const std::size_t bytes = c * granule;
-  if (static_cast<std::size_t>(local.end - local.cursor) < bytes) {
+  if (static_cast<std::size_t>(local.runEnd[c] - local.runAt[c]) < bytes) {
     if (leftovers.any.load(std::memory_order_relaxed)) {
       const std::lock_guard lock(leftovers.mutex);
       if (void* block = leftovers.free[c]) {
@@ -81,15 +106,11 @@ void* refill(std::size_t c) {
         return block;
       }
     }
-    // What is left of the current slab is too small for this class, and stays unused.
-    const std::size_t size =
-        std::min(firstSlab << std::min<std::size_t>(local.slabs, 16), largestSlab);
-    local.cursor = map(size);
-    local.end = local.cursor + size;
-    ++local.slabs;
+    // What is left of the run is too small for a block, and stays unused.
+    cutRun(c, bytes);
   }
-  void* block = local.cursor;
-  local.cursor += bytes;
+  void* block = local.runAt[c];
+  local.runAt[c] += bytes;
   return block;
 }
 

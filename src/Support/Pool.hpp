@@ -3,7 +3,10 @@
 // million nodes made one by one and freed one by one; taking them from the general heap cost more
 // than building them, most of it first touches of fresh pages. The pool hands out blocks in size
 // classes of 16 bytes, up to `largest`, from slabs mapped for it (from 2 MiB on, as huge pages
-// where the system allows), and keeps freed blocks for the next request of their class.
+// where the system allows), and keeps freed blocks for the next request of their class. Each class
+// takes its fresh blocks from runs of its own, cut from the slab and growing to 256 KiB, so that
+// nodes of one kind made together lie together whatever else is made between them: a walk over a
+// list reads its cells and its elements as two long streams.
 //
 // Each thread allocates from its own slabs and free lists, without locks; a block may be freed by
 // any thread, and joins that thread's lists. The lists of a thread that ends are kept for the
@@ -31,9 +34,12 @@ inline constexpr std::size_t classes = largest / granule + 1;  // class c holds 
 
 // One thread's state; zero is a thread that has not allocated yet.
 struct Local {
-  void* free[classes];  // each block's first word links the next
-  void* last[classes];  // the last block of each non-empty list, so that lists are handed on whole
-  char* cursor;         // the unused rest of the current slab
+  void* free[classes];   // each block's first word links the next
+  void* last[classes];   // the last block of each non-empty list, so that lists are handed on whole
+  char* runAt[classes];  // the unused rest of each class's current run
+  char* runEnd[classes];
+  std::uint8_t runs[classes];  // cut for each class so far, for the next one's size
+  char* cursor;                // the unused rest of the current slab
   char* end;
   std::size_t slabs;         // mapped so far, for the next one's size
   std::ptrdiff_t live;       // blocks allocated minus blocks freed by this thread
@@ -56,8 +62,8 @@ inline constexpr bool enabled = true;
 inline constexpr bool enabled = true;
 #endif
 
-// A block of class c when the free list of c is empty: from the slab, the ended threads' lists or
-// a new slab.
+// A block of class c when the free list of c is empty: from the class's run, the ended threads'
+// lists or a new run.
 void* refill(std::size_t c);
 // Sees that this thread's lists are handed on when it ends.
 void watch();

@@ -130,6 +130,21 @@ TEST(LazyList, ListsFromRangesOfMadeItemsHoldThoseItems) {
             expected);
 }
 
+// The items of a range are made in its order, chunk after chunk, so that what they allocate lies
+// in the list's order.
+TEST(LazyList, ListsFromRangesMakeTheirItemsInOrder) {
+  std::vector<int> made;
+  const auto item = [&made](int i) {
+    made.push_back(i);
+    return i;
+  };
+  std::vector<int> expected(150);
+  std::iota(expected.begin(), expected.end(), 0);
+  const auto xs = Ints::fromRange(std::views::iota(0, 150) | std::views::transform(item));
+  EXPECT_EQ(made, expected);
+  EXPECT_EQ(Lazy::toVector(xs), expected);
+}
+
 // An element that cannot be copied fails the whole list, and nothing made before it stays.
 TEST(LazyList, AFailedCopyFromARangeLeavesNothingBehind) {
   struct Fragile {

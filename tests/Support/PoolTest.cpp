@@ -60,6 +60,28 @@ TEST(Pool, BlocksOfMixedSizesAreAlignedAndApart) {
   }
 }
 
+// Blocks of one class made between blocks of another follow one another in memory, but at the
+// ends of runs: a walk over them reads one stream. Made in a new thread, whose lists are empty.
+TEST(Pool, BlocksOfOneClassMadeBetweenOthersLieTogether) {
+  SKIP_WITHOUT_POOL();
+  constexpr std::size_t small = 1008, large = 2000;  // classes the other tests do not use
+  constexpr int pairs = 500;
+  int adjacent = 0;
+  std::thread([&] {
+    std::vector<std::pair<char*, char*>> made;
+    for (int i = 0; i < pairs; ++i)
+      made.emplace_back(static_cast<char*>(Pool::allocate(small)),
+                        static_cast<char*>(Pool::allocate(large)));
+    for (int i = 1; i < pairs; ++i)
+      if (made[i].first == made[i - 1].first + small) ++adjacent;
+    for (auto [a, b] : made) {
+      Pool::deallocate(a, small);
+      Pool::deallocate(b, large);
+    }
+  }).join();
+  EXPECT_GE(adjacent, pairs - 20);
+}
+
 TEST(Pool, CountsItsLiveBlocksAndLeavesLargerOnesToTheHeap) {
   std::vector<void*> small;
   small.reserve(100);

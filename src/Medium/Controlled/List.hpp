@@ -164,6 +164,14 @@ class T {
   Block* block_;  // null only once moved from
 };
 
+}  // namespace Medium::Controlled::List
+
+// A tree is one pointer to a pooled block: the lazy values of its child lists hold it in one word.
+template <class Ctl, class Elem>
+inline constexpr bool Lazy::onePointer<Medium::Controlled::List::T<Ctl, Elem>> = true;
+
+namespace Medium::Controlled::List {
+
 // A control value kept apart from its node, so that a control type larger than the elements (text,
 // phrase attributes) does not widen every node of the tree: control nodes are few, leaves many.
 // `*box` and `box->` read the value; a copy copies it.
