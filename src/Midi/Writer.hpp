@@ -75,6 +75,16 @@ inline constexpr std::size_t longestMessage = 3;
 // Ticks of at most `largestDelta` as a variable-length quantity, written at `at`, which has room
 // for `longestTicks` bytes; returns the end of what was written.
 inline std::uint8_t* putTicks(std::uint8_t* at, std::uint32_t ticks) {
+  // Most deltas of a track take one byte or two.
+  if (ticks < 0x80) {
+    *at = static_cast<std::uint8_t>(ticks);
+    return at + 1;
+  }
+  if (ticks < 0x4000) {
+    at[0] = static_cast<std::uint8_t>(0x80 | ticks >> 7);
+    at[1] = static_cast<std::uint8_t>(ticks & 0x7F);
+    return at + 2;
+  }
   int shift = 21;
   while (shift > 0 && (ticks >> shift) == 0) shift -= 7;
   for (; shift > 0; shift -= 7) *at++ = static_cast<std::uint8_t>(0x80 | (ticks >> shift));
