@@ -218,13 +218,22 @@ class Appended : public Room {
 };
 
 // Pieces of their own, twice as large each time up to `largestPiece`, never moved once written: a
-// chunk of unknown length grows without copies, and each byte's memory is touched once.
+// chunk of unknown length grows without copies, and each byte's memory is touched once. The pieces
+// of a chunk let go of are kept for the next chunks of the thread, up to `keptBytes`: a program
+// that writes file after file reuses that memory, where the system's allocator gave it back and
+// took fresh pages again for every file (a tenth of the time of a file of a million notes).
 class Pieced : public Room {
  public:
   static constexpr std::size_t firstPiece = std::size_t{4} << 10;
   static constexpr std::size_t largestPiece = std::size_t{1} << 20;
+  static constexpr std::size_t keptBytes = std::size_t{32} << 20;
 
   Pieced() { add(firstPiece); }
+  Pieced(Pieced&&) noexcept = default;
+  Pieced& operator=(Pieced&&) = delete;
+  ~Pieced() {
+    for (Piece& piece : pieces_) kept().give(std::move(piece));
+  }
 
   // A new piece of at least twice `bytes`: an event asks for room for every waiting off, which may
   // pass half a piece, and writes a few bytes; a piece of just that much would hold a note or two.
@@ -248,13 +257,47 @@ class Pieced : public Room {
   struct Piece {
     std::unique_ptr<std::uint8_t[]> bytes;  // not zeroed: only what was written is read
     std::size_t size = 0;
+    std::size_t capacity = 0;
   };
+
+  // The pieces kept by a thread: a chunk asks for the same sizes as the one before it.
+  class Kept {
+   public:
+    void give(Piece&& piece) {
+      if (!piece.bytes || held_ + piece.capacity > keptBytes) return;
+      held_ += piece.capacity;
+      piece.size = 0;
+      pieces_.push_back(std::move(piece));
+    }
+    // The smallest kept piece of at least `capacity` bytes, or a new one of `capacity`.
+    Piece take(std::size_t capacity) {
+      auto best = pieces_.end();
+      for (auto it = pieces_.begin(); it != pieces_.end(); ++it)
+        if (it->capacity >= capacity && (best == pieces_.end() || it->capacity < best->capacity))
+          best = it;
+      if (best == pieces_.end())
+        return {std::unique_ptr<std::uint8_t[]>(new std::uint8_t[capacity]), 0, capacity};
+      Piece piece = std::move(*best);
+      pieces_.erase(best);
+      held_ -= piece.capacity;
+      return piece;
+    }
+
+   private:
+    std::vector<Piece> pieces_;
+    std::size_t held_ = 0;
+  };
+
+  static Kept& kept() {
+    thread_local Kept pieces;
+    return pieces;
+  }
 
   void add(std::size_t capacity) {
     const std::uint64_t before = pieces_.empty() ? 0 : written();
-    pieces_.push_back({std::unique_ptr<std::uint8_t[]>(new std::uint8_t[capacity]), 0});
+    pieces_.push_back(kept().take(capacity));
     at = pieces_.back().bytes.get();
-    end = at + capacity;
+    end = at + pieces_.back().capacity;
     origin = reinterpret_cast<std::uintptr_t>(at) - before;
   }
 

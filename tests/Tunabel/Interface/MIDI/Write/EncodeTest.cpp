@@ -8,15 +8,18 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <set>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "Midi/Writer.hpp"
 #include "Ratio/Rational.hpp"
-#include "Text/Show.hpp"
 #include "Testing/Failure.hpp"
+#include "Testing/HeapCount.hpp"
+#include "Text/Show.hpp"
 #include "Tunabel/Basic/Duration.hpp"
 #include "Tunabel/Interface/MIDI/Write/Fixture.hpp"
 #include "Tunabel/Interface/MIDI/Write/Track.hpp"
@@ -57,8 +60,7 @@ struct FieldsConverter {
   N::T operator()(float loudness, std::int32_t transposition, const Spec& s) const {
     return convert(loudness, transposition, s);
   }
-  std::optional<N::Fields> fields(float loudness, std::int32_t transposition,
-                                  const Spec& s) const {
+  std::optional<N::Fields> fields(float loudness, std::int32_t transposition, const Spec& s) const {
     const N::T note = convert(loudness, transposition, s);
     if (!N::readable(note)) return std::nullopt;
     return N::readFields(note);
@@ -82,7 +84,8 @@ using NumberOf = typename W::Detail::TimeNumber<Time>::Number;
 template <class Time>
 Time timeOf(const Rational& x, bool infinite) {
   if constexpr (std::floating_point<NumberOf<Time>>)
-    if (infinite) return W::Detail::TimeNumber<Time>::from(std::numeric_limits<NumberOf<Time>>::infinity());
+    if (infinite)
+      return W::Detail::TimeNumber<Time>::from(std::numeric_limits<NumberOf<Time>>::infinity());
   return P::Number<Time>::fromRational(x);
 }
 
@@ -90,8 +93,9 @@ template <class Time>
 std::vector<Timed<Time>> eventsOf(const std::vector<Played>& played) {
   std::vector<Timed<Time>> events;
   for (const Played& p : played)
-    events.push_back({timeOf<Time>(p.delay, p.infiniteDelay),
-                      {timeOf<Time>(p.duration, p.infiniteDuration), 1.0f, p.transposition, p.spec}});
+    events.push_back(
+        {timeOf<Time>(p.delay, p.infiniteDelay),
+         {timeOf<Time>(p.duration, p.infiniteDuration), 1.0f, p.transposition, p.spec}});
   return events;
 }
 
@@ -128,8 +132,7 @@ Outcome lazyRoute(const std::vector<Played>& played,
   Outcome o;
   o.failure = Testing::failureOf([&] {
     o.bytes = Midi::Writer::Detail::trackChunk(
-        W::trackFromPfBE(BE::fromPerformance(
-            converter, P::T<Ref, float, Spec>::fromRange(events))),
+        W::trackFromPfBE(BE::fromPerformance(converter, P::T<Ref, float, Spec>::fromRange(events))),
         largestBody);
   });
   return o;
@@ -177,13 +180,35 @@ struct RandomGroup {
 RandomGroup randomGroup(std::uint64_t seed, bool failing, bool infinities) {
   std::mt19937_64 g(seed);
   const auto pick = [&](std::uint64_t n) { return static_cast<int>(g() % n); };
-  const Rational delays[] = {0, 0, 0, 0, Rational(1, 8), Rational(1, 4), Rational(1, 2), 1,
-                             Rational(1, 3), Rational(2, 3), Rational(1, 7), Rational(1, 384),
-                             Rational(1, 192), Rational(5, 384), Rational(3, 2),
-                             Rational(3001, 3), Rational(123456, 7)};
-  const Rational durations[] = {0, 0, Rational(1, 8), Rational(1, 4), Rational(1, 2), 1,
-                                Rational(1, 3), Rational(1, 384), 3, Rational(7, 2),
-                                Rational(1, 7), Rational(9, 4)};
+  const Rational delays[] = {0,
+                             0,
+                             0,
+                             0,
+                             Rational(1, 8),
+                             Rational(1, 4),
+                             Rational(1, 2),
+                             1,
+                             Rational(1, 3),
+                             Rational(2, 3),
+                             Rational(1, 7),
+                             Rational(1, 384),
+                             Rational(1, 192),
+                             Rational(5, 384),
+                             Rational(3, 2),
+                             Rational(3001, 3),
+                             Rational(123456, 7)};
+  const Rational durations[] = {0,
+                                0,
+                                Rational(1, 8),
+                                Rational(1, 4),
+                                Rational(1, 2),
+                                1,
+                                Rational(1, 3),
+                                Rational(1, 384),
+                                3,
+                                Rational(7, 2),
+                                Rational(1, 7),
+                                Rational(9, 4)};
   const Rational tooLong(1398102);  // 268435584 ticks
   RandomGroup group;
   const int n = pick(41);
@@ -194,21 +219,41 @@ RandomGroup randomGroup(std::uint64_t seed, bool failing, bool infinities) {
              pick(4) == 0 ? pick(3) - 1 : 0};
     if (failing) {
       switch (pick(150)) {
-        case 0: p.spec.channel = 16; break;
-        case 1: p.spec.program = 128; break;
-        case 2: p.spec.key = 200; break;
-        case 3: p.spec.velocityOn = 128; break;
-        case 4: p.spec.velocityOff = -1; break;
-        case 5: p.delay = tooLong; break;
-        case 6: p.duration = tooLong; break;
-        case 7: p.infiniteDelay = infinities; break;
-        case 8: p.infiniteDuration = infinities; break;
-        default: break;
+        case 0:
+          p.spec.channel = 16;
+          break;
+        case 1:
+          p.spec.program = 128;
+          break;
+        case 2:
+          p.spec.key = 200;
+          break;
+        case 3:
+          p.spec.velocityOn = 128;
+          break;
+        case 4:
+          p.spec.velocityOff = -1;
+          break;
+        case 5:
+          p.delay = tooLong;
+          break;
+        case 6:
+          p.duration = tooLong;
+          break;
+        case 7:
+          p.infiniteDelay = infinities;
+          break;
+        case 8:
+          p.infiniteDuration = infinities;
+          break;
+        default:
+          break;
       }
     }
     group.played.push_back(p);
   }
-  if (failing && pick(4) == 0) group.largestBody = 11 + static_cast<std::uint64_t>(pick(12 * n + 1));
+  if (failing && pick(4) == 0)
+    group.largestBody = 11 + static_cast<std::uint64_t>(pick(12 * n + 1));
   return group;
 }
 
@@ -355,8 +400,7 @@ const std::string channelOutOfRange =
 // depend on the note are written.
 TEST(Encoding, FailuresOfNotesInTheLazyRoutesOrder) {
   const Spec channelAndKey{16, 0, 200, 64, 64}, programAndKey{0, 128, 200, 64, 64},
-      key{0, 0, 200, 64, 64}, velocities{0, 0, 60, 128, -1},
-      velocityOff{0, 0, 60, 64, -1};
+      key{0, 0, 200, 64, 64}, velocities{0, 0, 60, 128, -1}, velocityOff{0, 0, 60, 64, -1};
   const Rational huge(1398102);
   expectFailures<NonNegative::T<float>>({
       {"channel before key", {{0, 0, channelAndKey}}, channelOutOfRange},
@@ -465,6 +509,34 @@ TEST(Encoding, PiecesOutgrowTheRoomAskedFor) {
   });
   EXPECT_EQ(written, expected);
   EXPECT_LE(pieces, 2);  // the first, too small for what is asked, and one more
+}
+
+// The pieces of a chunk let go of serve the next chunks of the thread: a program that writes file
+// after file takes no fresh memory for them. What is kept is bounded, and freed with the thread.
+TEST(Encoding, PiecesOfAChunkLetGoOfServeTheNext) {
+  using W::Detail::Pieced;
+  const auto starts = [](int pieces) {
+    std::set<const std::uint8_t*> seen;
+    Pieced room;
+    seen.insert(room.at);
+    for (int i = 1; i < pieces; ++i) {
+      room.grow(1);
+      seen.insert(room.at);
+    }
+    return seen;
+  };
+  const std::ptrdiff_t before = Testing::liveHeapBlocks();
+  std::thread([&] {
+    const auto first = starts(16);
+    EXPECT_EQ(starts(16), first);
+    // Far more than is kept: at most `keptBytes` stay, most of them in pieces of the largest size.
+    const std::ptrdiff_t held = Testing::liveHeapBlocks();
+    const int many = static_cast<int>(2 * Pieced::keptBytes / Pieced::largestPiece);
+    (void)starts(many);
+    EXPECT_LE(Testing::liveHeapBlocks() - held,
+              static_cast<std::ptrdiff_t>(Pieced::keptBytes / Pieced::largestPiece) + 16);
+  }).join();
+  EXPECT_EQ(Testing::liveHeapBlocks(), before);
 }
 
 }  // namespace
