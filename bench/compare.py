@@ -26,7 +26,7 @@ import tempfile
 import time
 
 SIZES = (10_000, 100_000, 1_000_000)
-RUNS = {10_000: 40, 100_000: 20, 1_000_000: 5}
+RUNS = {10_000: 40, 100_000: 20, 1_000_000: 10}
 BENCH_FILTER = "^(roadTo|plainTo|scoreBuilding|stage|endlessRepeat)"
 
 
@@ -46,8 +46,9 @@ def in_turn(commands, runs, cwd, warmup):
     """Median seconds of each named command (a list of arguments, the program's full path first),
     the commands run one after another in each of `runs` rounds: a drift of the machine's speed
     touches them all alike, which it does not when each command's runs come together. Each round
-    starts one command further on, so that none always follows the same one (and whatever it left
-    the file system doing)."""
+    starts one command further on, so that none always follows the same one, and each starts with
+    what the one before it wrote gone to disk: a program that opens its output at once would
+    otherwise wait for the last run's file, which it truncates, more than one that opens it late."""
     times = {name: [] for name in commands}
     names = list(commands)
     here = os.getcwd()
@@ -57,6 +58,7 @@ def in_turn(commands, runs, cwd, warmup):
             for i in range(len(names)):
                 name = names[(round_ + i) % len(names)]
                 command = commands[name]
+                os.sync()
                 start = time.perf_counter()
                 pid = os.posix_spawn(command[0], command, os.environ, file_actions=QUIET)
                 _, status = os.waitpid(pid, 0)

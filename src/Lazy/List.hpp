@@ -81,8 +81,10 @@ class List {
     return List(new Computing<F>(std::move(compute)));
   }
 
-  // The items of a finite range, in order. A sized random-access range is read by index; any
-  // other is read through once first, and items it makes as it goes are kept as values.
+  // The items of a finite range, in order, taken as the range gives them (a range of rvalues is
+  // moved from). A sized random-access range is read by index; any other is read through once
+  // first, and items it makes as it goes, or holds only until its next step (an input range), are
+  // kept as values.
   template <std::ranges::input_range Range>
   static List fromRange(const Range& items) {
     using Reference = std::ranges::range_reference_t<const Range>;
@@ -92,7 +94,8 @@ class List {
       return built(std::ranges::size(items), [&first](std::size_t i) {
         return T(first[static_cast<std::ranges::range_difference_t<const Range>>(i)]);
       });
-    } else if constexpr (std::is_lvalue_reference_v<Reference>) {
+    } else if constexpr (std::ranges::forward_range<const Range> &&
+                         std::is_lvalue_reference_v<Reference>) {
       std::vector<std::remove_reference_t<Reference>*> refs;
       for (auto& item : items) refs.push_back(&item);
       return built(refs.size(), [&refs](std::size_t i) { return T(*refs[i]); });

@@ -99,10 +99,12 @@ class Either<T, Deferred> {
     if (this != &other) *this = Either(other);
     return *this;
   }
+  // The new value is taken before the old one is let go, as it may own the new one.
   Either& operator=(Either&& other) noexcept {
     if (this != &other) {
+      Either taken(std::move(other));
       this->~Either();
-      new (this) Either(std::move(other));
+      new (this) Either(std::move(taken));
     }
     return *this;
   }
@@ -159,9 +161,7 @@ class Value {
     return *deferred.result;
   }
 
-  bool evaluated() const {
-    return state_.value() || state_.deferred()->result.has_value();
-  }
+  bool evaluated() const { return state_.value() || state_.deferred()->result.has_value(); }
 
  private:
   struct Deferred : Support::Pool::Pooled {

@@ -10,7 +10,8 @@
 //
 // Each thread allocates from its own slabs and free lists, without locks; a block may be freed by
 // any thread, and joins that thread's lists. The lists of a thread that ends are kept for the
-// threads that remain. Memory once in the pool stays in it: it is reused for blocks of its class,
+// threads that remain; the unused rests of its runs and slab, address space never touched, are
+// not. Memory once in the pool stays in it: it is reused for blocks of its class,
 // not returned. So a program in which one thread keeps building values that another thread frees
 // keeps mapping memory for the first while the second's lists grow; values stay with the thread
 // that builds them.

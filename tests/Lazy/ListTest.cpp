@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <list>
 #include <memory>
 #include <numeric>
 #include <ranges>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,10 @@ TEST(LazyList, ListsFromRangesOfMadeItemsHoldThoseItems) {
   const std::list<int> walked(indexed.begin().base(), indexed.end().base());
   EXPECT_EQ(Lazy::toVector(List<std::string>::fromRange(walked | std::views::transform(text))),
             expected);
+  // An input range may hand out a reference to a value it holds only until its next step.
+  std::istringstream in("1 2 3 4 5");
+  const std::ranges::subrange read{std::istream_iterator<int>(in), std::istream_iterator<int>()};
+  EXPECT_EQ(Lazy::toVector(Ints::fromRange(read)), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 // The items of a range are made in its order, chunk after chunk, so that what they allocate lies

@@ -61,7 +61,7 @@ TEST(Pool, BlocksOfMixedSizesAreAlignedAndApart) {
 }
 
 // Blocks of one class made between blocks of another follow one another in memory, but at the
-// ends of runs: a walk over them reads one stream. Made in a new thread, whose lists are empty.
+// ends of runs: a walk over them reads one stream. Made in a new thread, whose own lists are empty.
 TEST(Pool, BlocksOfOneClassMadeBetweenOthersLieTogether) {
   SKIP_WITHOUT_POOL();
   constexpr std::size_t small = 1008, large = 2000;  // classes the other tests do not use
@@ -72,8 +72,12 @@ TEST(Pool, BlocksOfOneClassMadeBetweenOthersLieTogether) {
     for (int i = 0; i < pairs; ++i)
       made.emplace_back(static_cast<char*>(Pool::allocate(small)),
                         static_cast<char*>(Pool::allocate(large)));
+    // In address order: blocks ended threads left come first, in the order they were freed.
+    std::vector<char*> smalls;
+    for (auto [a, b] : made) smalls.push_back(a);
+    std::sort(smalls.begin(), smalls.end());
     for (int i = 1; i < pairs; ++i)
-      if (made[i].first == made[i - 1].first + small) ++adjacent;
+      if (smalls[i] == smalls[i - 1] + small) ++adjacent;
     for (auto [a, b] : made) {
       Pool::deallocate(a, small);
       Pool::deallocate(b, large);

@@ -18,6 +18,11 @@ using Ratio::Rational;
 using Tunabel::Basic::Pitch::Class;
 using GmNote = R::GeneralMidiNote;
 
+// A score's size rests on these: a tree in a child list's cell is one word, and a list cell of
+// trees 24 bytes.
+static_assert(sizeof(Lazy::Value<GM::T>) == sizeof(void*));
+static_assert(sizeof(Lazy::List<GM::T>::Cons) == 2 * sizeof(void*));
+
 Standard::NoteAttributes withVelocity(Rational v) {
   Standard::NoteAttributes a = Standard::na();
   a.velocity_ = std::move(v);
