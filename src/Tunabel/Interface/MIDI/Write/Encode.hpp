@@ -232,15 +232,14 @@ class Pieced : public Room {
   Pieced(Pieced&&) noexcept = default;
   Pieced& operator=(Pieced&&) = delete;
   ~Pieced() {
-    for (Piece& piece : pieces_) kept().give(std::move(piece));
+    for (Piece& piece : pieces_) Kept::give(std::move(piece));
   }
 
   // A new piece of at least twice `bytes`: an event asks for room for every waiting off, which may
   // pass half a piece, and writes a few bytes; a piece of just that much would hold a note or two.
   void grow(std::size_t bytes) {
-    const auto capacity = static_cast<std::size_t>(end - pieces_.back().bytes.get());
     close();
-    add(std::max(2 * bytes, std::min(2 * capacity, largestPiece)));
+    add(std::max(2 * bytes, std::min(2 * pieces_.back().capacity, largestPiece)));
   }
 
   std::uint8_t* first() { return pieces_.front().bytes.get(); }
@@ -263,39 +262,51 @@ class Pieced : public Room {
   // The pieces kept by a thread: a chunk asks for the same sizes as the one before it.
   class Kept {
    public:
-    void give(Piece&& piece) {
-      if (!piece.bytes || held_ + piece.capacity > keptBytes) return;
-      held_ += piece.capacity;
+    // Keeps the piece while there is room, or frees it.
+    static void give(Piece&& piece) {
+      Kept* kept = mine();
+      if (!kept || !piece.bytes || kept->held_ + piece.capacity > keptBytes) return;
+      kept->held_ += piece.capacity;
       piece.size = 0;
-      pieces_.push_back(std::move(piece));
+      kept->pieces_.push_back(std::move(piece));
     }
     // The smallest kept piece of at least `capacity` bytes, or a new one of `capacity`.
-    Piece take(std::size_t capacity) {
-      auto best = pieces_.end();
-      for (auto it = pieces_.begin(); it != pieces_.end(); ++it)
-        if (it->capacity >= capacity && (best == pieces_.end() || it->capacity < best->capacity))
+    static Piece take(std::size_t capacity) {
+      Kept* kept = mine();
+      if (!kept) return fresh(capacity);
+      auto& pieces = kept->pieces_;
+      auto best = pieces.end();
+      for (auto it = pieces.begin(); it != pieces.end(); ++it)
+        if (it->capacity >= capacity && (best == pieces.end() || it->capacity < best->capacity))
           best = it;
-      if (best == pieces_.end())
-        return {std::unique_ptr<std::uint8_t[]>(new std::uint8_t[capacity]), 0, capacity};
+      if (best == pieces.end()) return fresh(capacity);
       Piece piece = std::move(*best);
-      pieces_.erase(best);
-      held_ -= piece.capacity;
+      pieces.erase(best);
+      kept->held_ -= piece.capacity;
       return piece;
     }
 
+    ~Kept() { ended = true; }
+
    private:
+    // The thread's kept pieces; none once they were let go of as the thread ends, for chunks
+    // written by destructors that run after that (`ended` is plain data, readable to the end).
+    static Kept* mine() {
+      thread_local Kept kept;
+      return ended ? nullptr : &kept;
+    }
+    static Piece fresh(std::size_t capacity) {
+      return {std::unique_ptr<std::uint8_t[]>(new std::uint8_t[capacity]), 0, capacity};
+    }
+
+    static inline thread_local bool ended = false;
     std::vector<Piece> pieces_;
     std::size_t held_ = 0;
   };
 
-  static Kept& kept() {
-    thread_local Kept pieces;
-    return pieces;
-  }
-
   void add(std::size_t capacity) {
     const std::uint64_t before = pieces_.empty() ? 0 : written();
-    pieces_.push_back(kept().take(capacity));
+    pieces_.push_back(Kept::take(capacity));
     at = pieces_.back().bytes.get();
     end = at + pieces_.back().capacity;
     origin = reinterpret_cast<std::uintptr_t>(at) - before;

@@ -539,4 +539,24 @@ TEST(Encoding, PiecesOfAChunkLetGoOfServeTheNext) {
   EXPECT_EQ(Testing::liveHeapBlocks(), before);
 }
 
+// A chunk written as a thread ends, after the thread's kept pieces were let go of, takes pieces of
+// its own and frees them.
+TEST(Encoding, AChunkWrittenAfterTheKeptPiecesEndedFreesItsOwn) {
+  using W::Detail::Pieced;
+  struct WritesAtTheEnd {
+    ~WritesAtTheEnd() {
+      Pieced room;
+      room.grow(1);
+    }
+  };
+  const std::ptrdiff_t before = Testing::liveHeapBlocks();
+  std::thread([] {
+    // Made before the kept pieces, so let go of after them.
+    thread_local WritesAtTheEnd last;
+    (void)&last;
+    const Pieced first;
+  }).join();
+  EXPECT_EQ(Testing::liveHeapBlocks(), before);
+}
+
 }  // namespace
