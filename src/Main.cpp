@@ -3,6 +3,7 @@
 // ends it with one line on standard error, the program's name, ": " and the message, and exit
 // code 1.
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string_view>
@@ -31,6 +32,10 @@ std::string_view programName(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file size limit or into a pipe without a reader would end the program by a
+  // signal, without its line; ignored, the write fails with EFBIG or EPIPE and is reported.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     Main::main();
     return 0;

@@ -238,6 +238,30 @@ run "$work/full"
 expect_failure "full device" \
   "$name: $output: (hPutStr|hClose): resource exhausted \(No space left on device\)"
 
+# A file size limit of one block (1024 bytes): the write fails and is reported, where the signal
+# the kernel sends would end the program without a word.
+mkdir "$work/limited"
+(cd "$work/limited" && ulimit -f 1 && exec "$program" >"$work/stdout" 2>"$work/stderr")
+status=$?
+expect_failure "file size limit" \
+  "$name: $output: (hPutStr|hClose): resource exhausted \(File too large\)"
+
+# The output file is a FIFO whose reader opens it and goes at once. The program opens it, renders
+# and then writes, nearly always after the reader has gone; when the reader was slower the bytes
+# fit the pipe and the run succeeds, so it is tried again.
+mkdir "$work/fifo" && mkfifo "$work/fifo/$output"
+for attempt in 1 2 3 4 5 6 7 8; do
+  (cd "$work/fifo" && exec "$program" >"$work/stdout" 2>"$work/stderr") &
+  writer=$!
+  # Opening for reading waits for the program's open; the reader closes at once.
+  timeout 20 bash -c ': <"$1"' _ "$work/fifo/$output"
+  wait "$writer"
+  status=$?
+  [ "$status" -ne 0 ] && break
+done
+expect_failure "FIFO without a reader" \
+  "$name: $output: (hPutStr|hClose): resource vanished \(Broken pipe\)"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
