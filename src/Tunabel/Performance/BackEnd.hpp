@@ -12,9 +12,10 @@
 // - `toMusic(p)`: a back-end performance with exact times back as a music tree.
 //
 // A note value is computed when it is first read, once, so a note function that fails fails only
-// where that note is used (and again at every later read). Times are computed when their cell is
-// read; a padded list's trailing time when it is read. All conversions work cell by cell on demand
-// and so take endless performances.
+// where that note is used (and again at every later read). A mapped time is computed when it is
+// first read as well: a delay with its cell's head, an event's duration when the duration is read,
+// a padded list's trailing time when it is read. All conversions work cell by cell on demand and so
+// take endless performances.
 
 #include <compare>
 #include <cstdint>
@@ -41,12 +42,14 @@ namespace Tunabel::Performance::BackEnd {
 template <class Time, class Note>
 class Event {
  public:
-  Event(Time dur, Lazy::Value<Note> note) : dur_(std::move(dur)), note_(std::move(note)) {}
+  Event(Lazy::Value<Time> dur, Lazy::Value<Note> note)
+      : dur_(std::move(dur)), note_(std::move(note)) {}
 
-  const Time& eventDur() const { return dur_; }
-  // Computed on first read.
+  // Both computed on first read (a duration given as a value is one already).
+  const Time& eventDur() const { return dur_.force(); }
   const Note& eventNote() const { return note_.force(); }
-  // The note value as a deferred value, for building events without computing it.
+  // The fields as deferred values, for building events without computing them.
+  const Lazy::Value<Time>& deferredDur() const { return dur_; }
   const Lazy::Value<Note>& deferredNote() const { return note_; }
 
   friend bool operator==(const Event& a, const Event& b) {
@@ -67,7 +70,7 @@ class Event {
       return std::weak_ordering(a <=> b);
   }
 
-  Time dur_;
+  Lazy::Value<Time> dur_;
   Lazy::Value<Note> note_;
 };
 
@@ -103,8 +106,10 @@ Event<Time, NoteOf<F, Dyn, Note>> convert(const std::shared_ptr<const F>& f,
 
 template <class G, class Time, class Note,
           class U = std::decay_t<std::invoke_result_t<const G&, const Time&>>>
-Event<U, Note> retimed(const G& g, const Event<Time, Note>& e) {
-  return Event<U, Note>(U(g(e.eventDur())), e.deferredNote());
+Event<U, Note> retimed(const std::shared_ptr<const G>& g, const Event<Time, Note>& e) {
+  return Event<U, Note>(
+      Lazy::Value<U>::delay([g, dur = e.deferredDur()] { return U((*g)(dur.force())); }),
+      e.deferredNote());
 }
 
 template <class U, class G, class Time, class Note>
@@ -113,9 +118,13 @@ PaddedPerformance<U, Note> mapTimePadded(std::shared_ptr<const G> g,
   return PaddedPerformance<U, Note>::delay([g = std::move(g), q = std::move(q)] {
     const auto* c = q.uncons();
     const auto& cell = c->head.force();
+    using Cell = EventList::PaddedCell<U, Event<U, Note>>;
     if (const auto* timed = std::get_if<EventList::Timed<Time, Event<Time, Note>>>(&cell))
-      return EventList::Detail::consBody<U, Event<U, Note>>(
-          U((*g)(timed->delay)), retimed(*g, timed->body), mapTimePadded<U>(g, c->tail));
+      return PaddedPerformance<U, Note>::cons(Lazy::Value<Cell>::delay([g, timed = *timed] {
+                                                return Cell(EventList::Timed<U, Event<U, Note>>{
+                                                    U((*g)(timed.delay)), retimed(g, timed.body)});
+                                              }),
+                                              mapTimePadded<U>(g, c->tail));
     Lazy::Value<Time> trailing = std::get<EventList::Trailing<Time>>(cell).time;
     return EventList::Detail::end<U, Event<U, Note>>(
         Lazy::Value<U>::delay([g, trailing] { return U((*g)(trailing.force())); }));
@@ -164,7 +173,7 @@ T<U, Note> mapTime(G g, T<Time, Note> p) {
       [g = std::make_shared<const G>(std::move(g))](
           const EventList::Timed<Time, Event<Time, Note>>& cell) {
         return EventList::Timed<U, Event<U, Note>>{U((*g)(cell.delay)),
-                                                   Detail::retimed(*g, cell.body)};
+                                                   Detail::retimed(g, cell.body)};
       },
       std::move(p));
 }
@@ -180,7 +189,7 @@ PaddedPerformance<U, Note> mapTimePadded(G g, PaddedPerformance<Time, Note> q) {
 template <class H, class Time, class Note,
           class B = std::decay_t<std::invoke_result_t<const H&, const Note&>>>
 Event<Time, B> mapNote(H h, const Event<Time, Note>& e) {
-  return Event<Time, B>(e.eventDur(),
+  return Event<Time, B>(e.deferredDur(),
                         Lazy::Value<B>::delay([h = std::move(h), note = e.deferredNote()] {
                           return B(h(note.force()));
                         }));
@@ -189,7 +198,7 @@ Event<Time, B> mapNote(H h, const Event<Time, Note>& e) {
 // The event with note value v.
 template <class B, class Time, class Note>
 Event<Time, B> replaceNote(B v, const Event<Time, Note>& e) {
-  return Event<Time, B>(e.eventDur(), std::move(v));
+  return Event<Time, B>(e.deferredDur(), std::move(v));
 }
 
 namespace Detail {
@@ -241,7 +250,8 @@ struct ToMusic {
   }
 
   // The music of e and the events after it, e starting `delay` after the reference point.
-  static Piece fromDelay(const Duration& delay, const Event<Duration, Note>& e, const Later& later) {
+  static Piece fromDelay(const Duration& delay, const Event<Duration, Note>& e,
+                         const Later& later) {
     if (delay < Duration()) Support::fatal("Performance.toMusic: events in wrong order");
     if (delay == Duration()) return fromOnset(e, later);
     return InSerial{Children::cons(Music::rest<Note>(delay), Children::delay([e, later] {

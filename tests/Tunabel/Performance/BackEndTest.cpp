@@ -16,9 +16,9 @@
 
 #include "Lazy/List.hpp"
 #include "Support/Order.hpp"
-#include "Testing/Scale.hpp"
 #include "Testing/Failure.hpp"
 #include "Testing/Poisoned.hpp"
+#include "Testing/Scale.hpp"
 #include "Text/Show.hpp"
 #include "Tunabel/Music.hpp"
 #include "Tunabel/Performance.hpp"
@@ -167,6 +167,50 @@ TEST(BackEndEvents, TimeMapsReachEveryTimeAndLeaveNotesAlone) {
           twice, B::PaddedPerformance<D::T, std::string>(
                      EventList::pause<B::Event<D::T, std::string>>(Lazy::Value<D::T>(d(2)))))),
       (std::pair<std::vector<std::pair<double, std::string>>, double>{{}, 4.0}));
+}
+
+TEST(BackEndEvents, AMappedTimeIsComputedWhenItIsRead) {
+  // One event after 1/2, lasting 1/4, then a trailing time of 1; the time function fails on one of
+  // them only.
+  const auto failingOn = [](const Rational& bad) {
+    return [bad](const D::T& t) {
+      if (t.toNumber() == bad) Support::fatal("no time " + Text::show(bad));
+      return t.toNumber().to<double>();
+    };
+  };
+  const auto p =
+      B::fromPerformance(spelled, performance({{Rational(1, 2), Rational(1, 4), 1, 0, 1}}));
+  const auto q = B::fromPaddedPerformance(
+      spelled, EventList::pad(performance({{Rational(1, 2), Rational(1, 4), 1, 0, 1}}),
+                              Lazy::Value<D::T>(d(1))));
+  using Timed = EventList::Timed<double, B::Event<double, std::string>>;
+  const auto relative = [&](const Rational& bad) {
+    return B::mapTime(failingOn(bad), p).head();  // a Timed
+  };
+  const auto padded = [&](const Rational& bad) {
+    return std::get<Timed>(B::mapTimePadded(failingOn(bad), q).head());
+  };
+  for (const auto& timedOf : {std::function<Timed(const Rational&)>(relative),
+                              std::function<Timed(const Rational&)>(padded)}) {
+    // Failing on the duration: the delay and the note read, the duration fails at every read.
+    const Timed cell = timedOf(Rational(1, 4));
+    EXPECT_EQ(cell.delay, 0.5);
+    EXPECT_EQ(cell.body.eventNote(), "1 % 1/0/1");
+    Testing::expectFailure("no time 1 % 4", [&] { cell.body.eventDur(); });
+    Testing::expectFailure("no time 1 % 4", [&] { cell.body.eventDur(); });
+    // Failing on the delay: reading the cell fails.
+    Testing::expectFailure("no time 1 % 2", [&] { timedOf(Rational(1, 2)); });
+  }
+  // The list goes on past a cell whose delay fails; the trailing time is computed apart.
+  const auto mapped = B::mapTimePadded(failingOn(Rational(1, 2)), q);
+  EXPECT_FALSE(mapped.isEmpty());
+  EXPECT_EQ(std::get<EventList::Trailing<double>>(mapped.tail().head()).time.force(), 1.0);
+  EXPECT_TRUE(B::mapTime(failingOn(Rational(1, 2)), p).tail().isEmpty());
+  const auto failingTrailing = B::mapTimePadded(failingOn(1), q);
+  EXPECT_EQ(std::get<Timed>(failingTrailing.head()).body.eventDur(), 0.25);
+  Testing::expectFailure("no time 1 % 1", [&] {
+    std::get<EventList::Trailing<double>>(failingTrailing.tail().head()).time.force();
+  });
 }
 
 TEST(BackEndEvents, NoteMapAndReplacementKeepTheDuration) {
@@ -430,7 +474,7 @@ TEST(ToMusic, AChainOfOverlappingNotesCanBeMeasuredShownAndCompared) {
          EXPECT_TRUE(text.starts_with("Parallel [Primitive (Atom (1 % 1) (Just 1)),Serial ["));
          // Each note but the last closes a parallel and a serial node.
          EXPECT_TRUE(text.ends_with("(Just " + std::to_string(chainLength) + "))" +
-                                   std::string(2 * (chainLength - 1), ']')));
+                                    std::string(2 * (chainLength - 1), ']')));
        }},
       {"comparing",
        [&] {
