@@ -133,9 +133,11 @@ if [ "$(printf '%s\n' "$line" | grep -c .)" -ne 1 ]; then
   exit 1
 fi
 read -ra words <<<"$line"
+# Without these words the line would not build the example, or would write into the source tree.
 for word in my_song.cpp build/libtunabel.a my_song; do
   printf '%s\n' "${words[@]}" | grep -qx -- "$word" || fail "README's g++ line has no word $word: $line"
 done
+[ "$failures" -eq 0 ] || exit 1
 
 # Every cpp block into a file of its own.
 awk -v dir="$work" '
