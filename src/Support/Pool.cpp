@@ -3,9 +3,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <mutex>
-#include <tuple>
 #include <utility>
 
 namespace Support::Pool::Detail {
@@ -25,8 +25,15 @@ constexpr std::size_t largestRunShift = 6;  // 256 KiB
 // memory each thread holds for each class.
 constexpr std::size_t batchBytes = std::size_t{32} << 10;
 
-constexpr std::int32_t batch(std::size_t c) {
-  return static_cast<std::int32_t>(batchBytes / (c * granule));
+constexpr auto batches = [] {
+  std::array<std::int32_t, classes> blocks{};
+  for (std::size_t c = 1; c < classes; ++c)
+    blocks[c] = static_cast<std::int32_t>(batchBytes / (c * granule));
+  return blocks;
+}();
+
+std::int32_t batch(std::size_t c) {
+  return batches[c];
 }
 
 void*& next(void* block) {
@@ -124,6 +131,7 @@ char* cut(std::size_t bytes) {
 // A run for class c of at least `bytes`: an ended thread's rest, or a new one. What is left of the
 // thread's run is too small for a block, and stays unused.
 void newRun(std::size_t c, std::size_t bytes) {
+  local.room[c] = batch(c);  // the class's first run, or its list empty since
   const std::lock_guard lock(shared.mutex);
   if (void* rest = shared.rests[c]) {
     shared.rests[c] = next(rest);
@@ -157,14 +165,14 @@ struct Watcher {
       }
       restock(c);
     }
-    local.ended = true;
+    local.stage = ended;
   }
 };
 
 void watch() {
   thread_local Watcher watcher;
   (void)watcher;
-  local.watched = true;
+  local.stage = watched;
 }
 
 // A block of class c for a thread that has ended.
@@ -177,37 +185,45 @@ void* takeAfterTheEnd(std::size_t c) {
   return list;
 }
 
+// The list of `count` blocks taken for class c, less its first, which is returned.
+void* takeFrom(std::size_t c, void* list, std::int32_t count) {
+  local.free[c] = next(list);
+  local.room[c] = batch(c) - count + 1;
+  return list;
+}
+
 }  // namespace
 
 void* refill(std::size_t c) {
-  if (local.ended) return takeAfterTheEnd(c);
-  if (!local.watched) watch();
-  void* list = std::exchange(local.spare[c], nullptr);
-  std::int32_t count = batch(c);
-  if (!list && shared.stocked[c].load(std::memory_order_relaxed)) {
+  if (local.stage != watched) [[unlikely]] {
+    if (local.stage == ended) return takeAfterTheEnd(c);
+    watch();
+  }
+  if (void* spare = local.spare[c]) {
+    local.spare[c] = nullptr;
+    return takeFrom(c, spare, batch(c));
+  }
+  if (shared.stocked[c].load(std::memory_order_relaxed)) {
     const std::lock_guard lock(shared.mutex);
-    std::tie(list, count) = take(c);
+    const auto [list, count] = take(c);
     restock(c);
+    if (list) return takeFrom(c, list, count);
   }
-  if (list) {
-    local.free[c] = next(list);
-    local.room[c] = batch(c) - count + 1;
-    return list;
-  }
-  local.room[c] = batch(c);
   const std::size_t bytes = c * granule;
   if (static_cast<std::size_t>(local.runEnd[c] - local.runAt[c]) < bytes) newRun(c, bytes);
   return std::exchange(local.runAt[c], local.runAt[c] + bytes);
 }
 
 void spill(void* block, std::size_t c) noexcept {
-  if (local.ended) {
-    const std::lock_guard lock(shared.mutex);
-    giveLoose(c, block);
-    restock(c);
-    return;
+  if (local.stage != watched) [[unlikely]] {
+    if (local.stage == ended) {
+      const std::lock_guard lock(shared.mutex);
+      giveLoose(c, block);
+      restock(c);
+      return;
+    }
+    watch();
   }
-  if (!local.watched) watch();
   if (void* full = std::exchange(local.free[c], nullptr)) {
     if (void* spare = std::exchange(local.spare[c], full)) {
       const std::lock_guard lock(shared.mutex);

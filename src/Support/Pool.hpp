@@ -48,8 +48,13 @@ struct Local {
   std::uint8_t runs[classes];  // cut for each class so far, for the next one's size
   std::ptrdiff_t live;         // blocks allocated minus blocks freed by this thread
   std::int64_t allocations;    // blocks allocated by this thread
-  bool watched;                // its lists are handed on when the thread ends
-  bool ended;                  // they were: every block goes to and comes from the shared lists
+  std::uint8_t stage;          // a Stage
+};
+
+enum Stage : std::uint8_t {
+  unwatched,  // a thread that has not allocated or freed yet
+  watched,    // its lists are handed on when the thread ends
+  ended,      // they were: every block goes to and comes from the shared lists
 };
 
 extern constinit thread_local Local local;
