@@ -43,7 +43,9 @@ double residentBytes() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-Music piece() { return Road::music(Road::generate(notes)); }
+Music piece() {
+  return Road::music(Road::generate(notes));
+}
 
 void render(Music music) {
   benchmark::DoNotOptimize(Midi::Writer::toBytes(Render::generalMidi(std::move(music))));

@@ -52,7 +52,7 @@ struct Shared {
   void* loose[classes] = {};  // fewer blocks than a batch
   std::int32_t looseCount[classes] = {};
   void* rests[classes] = {};  // a rest's first block holds the next rest and the rest's end
-  // Whether a class has full or loose blocks, read without the lock before a thread cuts fresh memory.
+  // Whether a class has full or loose blocks, read without the lock before fresh memory is cut.
   std::atomic<bool> stocked[classes] = {};
   char* cursor = nullptr;  // the unused rest of the current slab
   char* end = nullptr;

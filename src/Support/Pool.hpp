@@ -4,9 +4,9 @@
 // than building them, most of it first touches of fresh pages. The pool hands out blocks in size
 // classes of 16 bytes, up to `largest`, from slabs mapped for it (from 2 MiB on, as huge pages
 // where the system allows), and keeps freed blocks for the next request of their class. Each class
-// takes its fresh blocks from runs of its own, cut from the slab and growing to 256 KiB, so that
-// nodes of one kind made together lie together whatever else is made between them: a walk over a
-// list reads its cells and its elements as two long streams.
+// takes its fresh blocks from runs of its own, cut from slabs all threads share and growing to
+// 256 KiB, so that nodes of one kind made together lie together whatever else is made between
+// them: a walk over a list reads its cells and its elements as two long streams.
 //
 // Each thread allocates from its own free lists, without locks; a block may be freed by any thread,
 // and joins that thread's lists. A thread's list of a class holds at most a batch (32 KiB of
@@ -36,25 +36,25 @@ namespace Detail {
 
 inline constexpr std::size_t classes = largest / granule + 1;  // class c holds c * granule bytes
 
+enum Stage : std::uint8_t {
+  unwatched,  // a thread that has not allocated or freed yet
+  watched,    // its lists are handed on when the thread ends
+  ended,      // they were: every block goes to and comes from the shared lists
+};
+
 // One thread's state; zero is a thread that has not allocated yet.
 struct Local {
   void* free[classes];   // each block's first word links the next
   void* spare[classes];  // a full batch kept aside, or none
   // Blocks the free list takes before it is a full batch; zero for a full list, and for a class
-  // this thread has not used (an empty list), so that the first free of each class goes the slow way.
+  // this thread has not used (an empty list), so that the first free of a class goes the slow way.
   std::int32_t room[classes];
   char* runAt[classes];  // the unused rest of each class's current run
   char* runEnd[classes];
   std::uint8_t runs[classes];  // cut for each class so far, for the next one's size
   std::ptrdiff_t live;         // blocks allocated minus blocks freed by this thread
   std::int64_t allocations;    // blocks allocated by this thread
-  std::uint8_t stage;          // a Stage
-};
-
-enum Stage : std::uint8_t {
-  unwatched,  // a thread that has not allocated or freed yet
-  watched,    // its lists are handed on when the thread ends
-  ended,      // they were: every block goes to and comes from the shared lists
+  Stage stage;
 };
 
 extern constinit thread_local Local local;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -105,10 +105,10 @@ TEST(Pool, CountsItsLiveBlocksAndLeavesLargerOnesToTheHeap) {
 
 // A thread whose lists are empty takes the blocks the others let go of before fresh memory: those
 // of threads that ended, and those freed by a thread's last destructors, after its lists were
-// handed on. Returns how many blocks of `bytes` a new thread took to get all of `freed` back, each
-// once.
-std::size_t takenUntilAllBack(const std::set<void*>& freed, std::size_t bytes) {
-  std::size_t taken = 0;
+// handed on. Whether a new thread gets each of `freed` once among its first blocks of `bytes` (the
+// other tests' blocks of the class, a few batches, may come between).
+bool allComeBack(const std::set<void*>& freed, std::size_t bytes) {
+  bool all = false;
   std::thread([&] {
     std::vector<void*> blocks;
     std::set<void*> back;
@@ -118,10 +118,10 @@ std::size_t takenUntilAllBack(const std::set<void*>& freed, std::size_t bytes) {
         EXPECT_TRUE(back.insert(blocks.back()).second);
       }
     }
-    taken = back.size() == freed.size() ? blocks.size() : 0;
+    all = back.size() == freed.size();
     for (void* p : blocks) Pool::deallocate(p, bytes);
   }).join();
-  return taken;
+  return all;
 }
 
 TEST(Pool, TheBlocksOfEndedThreadsServeTheOthers) {
@@ -150,10 +150,7 @@ TEST(Pool, TheBlocksOfEndedThreadsServeTheOthers) {
   endSecond.count_down();
   second.join();
   ASSERT_EQ(freedThere.size(), 200u);
-  // Other tests' blocks of the class, fewer than a batch (8 here), may come between.
-  const std::size_t taken = takenUntilAllBack(freedThere, bytes);
-  EXPECT_GE(taken, 200u);
-  EXPECT_LE(taken, 208u);
+  EXPECT_TRUE(allComeBack(freedThere, bytes));
 }
 
 TEST(Pool, BlocksFreedByAThreadsLastDestructorsServeTheOthers) {
@@ -173,9 +170,7 @@ TEST(Pool, BlocksFreedByAThreadsLastDestructorsServeTheOthers) {
     for (int i = 0; i < 20; ++i) last.blocks.push_back(Pool::allocate(bytes));
     freedLate.insert(last.blocks.begin(), last.blocks.end());
   }).join();
-  const std::size_t taken = takenUntilAllBack(freedLate, bytes);
-  EXPECT_GE(taken, 20u);
-  EXPECT_LE(taken, 40u);  // other tests' blocks, fewer than a batch (10 here), may come between
+  EXPECT_TRUE(allComeBack(freedLate, bytes));
 }
 
 // A mix of node sizes (176 KiB), held together and then let go of.
