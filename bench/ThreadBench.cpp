@@ -6,8 +6,8 @@
 // - `builderToRenderer`: one thread building pieces and handing them to another that renders them
 //   and lets go of them.
 //
-// Each reports the process's resident bytes after a tenth of its pieces and after all of them:
-// equal figures mean memory bounded by what is live at once.
+// Each reports the process's resident bytes, and the bytes the node pool mapped, after a tenth of
+// its pieces and after all of them: equal figures mean memory bounded by what is live at once.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "RoadScore.hpp"
+#include "Support/Pool.hpp"
 #include "Tunabel/Interface/MIDI/Render.hpp"
 
 namespace {
@@ -34,6 +35,10 @@ using Music = Tunabel::Music::GeneralMIDI::T;
 constexpr std::int64_t notes = 4500;
 constexpr int pieces = 8000;
 
+struct Memory {
+  double resident, pooled;
+};
+
 double residentBytes() {
   long pages = 0, resident = 0;
   if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -41,6 +46,18 @@ double residentBytes() {
     std::fclose(statm);
   }
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+Memory memory() {
+  return {residentBytes(), static_cast<double>(Support::Pool::mappedBytes())};
+}
+
+void report(benchmark::State& state, Memory early) {
+  const Memory late = memory();
+  state.counters["rssAtTenth"] = early.resident;
+  state.counters["rssAtEnd"] = late.resident;
+  state.counters["poolAtTenth"] = early.pooled;
+  state.counters["poolAtEnd"] = late.pooled;
 }
 
 Music piece() {
@@ -52,7 +69,7 @@ void render(Music music) {
 }
 
 void threadsThatEnd(benchmark::State& state) {
-  double early = 0;
+  Memory early{};
   for (auto _ : state) {
     constexpr int wave = 8;
     std::vector<std::thread> running;
@@ -64,16 +81,15 @@ void threadsThatEnd(benchmark::State& state) {
         running.erase(running.begin());
       }
       for (int i = 0; i < wave; ++i) running.emplace_back([] { render(piece()); });
-      if (done == pieces / 10) early = residentBytes();
+      if (done == pieces / 10) early = memory();
     }
     for (std::thread& t : running) t.join();
   }
-  state.counters["rssAtTenth"] = early;
-  state.counters["rssAtEnd"] = residentBytes();
+  report(state, early);
 }
 
 void builderToRenderer(benchmark::State& state) {
-  double early = 0;
+  Memory early{};
   for (auto _ : state) {
     std::mutex mutex;
     std::condition_variable changed;
@@ -88,7 +104,7 @@ void builderToRenderer(benchmark::State& state) {
         changed.notify_all();
         if (!next) return;
         render(std::move(*next));
-        if (done == pieces / 10) early = residentBytes();
+        if (done == pieces / 10) early = memory();
       }
     });
     for (int i = 0; i <= pieces; ++i) {
@@ -102,8 +118,7 @@ void builderToRenderer(benchmark::State& state) {
     }
     renderer.join();
   }
-  state.counters["rssAtTenth"] = early;
-  state.counters["rssAtEnd"] = residentBytes();
+  report(state, early);
 }
 
 BENCHMARK(threadsThatEnd)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
