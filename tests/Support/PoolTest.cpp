@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <latch>
 #include <mutex>
@@ -93,23 +95,46 @@ TEST(Pool, CountsItsLiveBlocksAndLeavesLargerOnesToTheHeap) {
   for (int i = 0; i < 100; ++i) small.push_back(Pool::allocate(64));
   void* large = Pool::allocate(Pool::largest + 1);
   EXPECT_EQ(Testing::liveHeapBlocks(), before + 101);
-  if (Pool::Detail::enabled) EXPECT_EQ(Pool::liveBlocks(), pooled + 100);
+  if (Pool::Detail::enabled) {
+    EXPECT_EQ(Pool::liveBlocks(), pooled + 100);
+  }
   for (void* p : small) Pool::deallocate(p, 64);
   Pool::deallocate(large, Pool::largest + 1);
   EXPECT_EQ(Testing::liveHeapBlocks(), before);
 }
 
-TEST(Pool, TheListsOfEndedThreadsServeTheOthers) {
+// A thread whose lists are empty takes the blocks the others let go of before fresh memory: those
+// of threads that ended, and those freed by a thread's last destructors, after its lists were
+// handed on. Whether a new thread gets each of `freed` once among its first blocks of `bytes` (the
+// other tests' blocks of the class, a few batches, may come between).
+bool allComeBack(const std::set<void*>& freed, std::size_t bytes) {
+  bool all = false;
+  std::thread([&] {
+    std::vector<void*> blocks;
+    std::set<void*> back;
+    while (back.size() < freed.size() && blocks.size() < freed.size() + 1000) {
+      blocks.push_back(Pool::allocate(bytes));
+      if (freed.count(blocks.back()) > 0) {
+        EXPECT_TRUE(back.insert(blocks.back()).second);
+      }
+    }
+    all = back.size() == freed.size();
+    for (void* p : blocks) Pool::deallocate(p, bytes);
+  }).join();
+  return all;
+}
+
+TEST(Pool, TheBlocksOfEndedThreadsServeTheOthers) {
   SKIP_WITHOUT_POOL();
-  constexpr std::size_t bytes = 4000;  // a class no other test uses
-  // Two threads free their blocks, then end one after the other: the second one's lists are joined
-  // to the first one's.
+  constexpr std::size_t bytes = 4000;
+  // Two threads take their blocks, free them, then end one after the other.
   std::set<void*> freedThere;
   std::mutex mutex;
-  std::latch freed(2), endFirst(1), endSecond(1);
+  std::latch allTaken(2), freed(2), endFirst(1), endSecond(1);
   const auto work = [&](std::latch& end) {
     std::vector<void*> blocks;
     for (int i = 0; i < 100; ++i) blocks.push_back(Pool::allocate(bytes));
+    allTaken.arrive_and_wait();  // the blocks one frees would serve the other
     for (void* p : blocks) {
       const std::lock_guard lock(mutex);
       freedThere.insert(p);
@@ -125,16 +150,107 @@ TEST(Pool, TheListsOfEndedThreadsServeTheOthers) {
   endSecond.count_down();
   second.join();
   ASSERT_EQ(freedThere.size(), 200u);
-  // This thread's slab runs out within a largest slab's worth of blocks; the ended threads' blocks
-  // come next, each once.
-  std::vector<void*> taken;
-  std::set<void*> back;
-  while (back.size() < freedThere.size() && taken.size() < 3 * (std::size_t{8} << 20) / bytes) {
-    taken.push_back(Pool::allocate(bytes));
-    if (freedThere.count(taken.back()) > 0) EXPECT_TRUE(back.insert(taken.back()).second);
+  EXPECT_TRUE(allComeBack(freedThere, bytes));
+}
+
+TEST(Pool, BlocksFreedByAThreadsLastDestructorsServeTheOthers) {
+  SKIP_WITHOUT_POOL();
+  constexpr std::size_t bytes = 3000;
+  static std::set<void*> freedLate;
+  std::thread([] {
+    struct FreesAtTheEnd {
+      std::vector<void*> blocks;
+      ~FreesAtTheEnd() {
+        for (void* p : blocks) Pool::deallocate(p, bytes);
+        Pool::deallocate(Pool::allocate(bytes), bytes);  // and takes one, as a destructor may
+      }
+    };
+    // Made before the thread's first block, so destroyed after its lists were handed on.
+    thread_local FreesAtTheEnd last;
+    for (int i = 0; i < 20; ++i) last.blocks.push_back(Pool::allocate(bytes));
+    freedLate.insert(last.blocks.begin(), last.blocks.end());
+  }).join();
+  EXPECT_TRUE(allComeBack(freedLate, bytes));
+}
+
+// A mix of node sizes (176 KiB), held together and then let go of.
+class Held {
+ public:
+  Held() {
+    held_.reserve(blocks);
+    for (std::size_t i = 0; i < blocks; ++i) held_.push_back(Pool::allocate(sizes[i % 3]));
   }
-  EXPECT_EQ(back, freedThere);
-  for (void* p : taken) Pool::deallocate(p, bytes);
+  Held(Held&& other) noexcept : held_(std::move(other.held_)) { other.held_.clear(); }
+  Held& operator=(Held&&) = delete;
+  ~Held() {
+    for (std::size_t i = 0; i < held_.size(); ++i) Pool::deallocate(held_[i], sizes[i % 3]);
+  }
+
+ private:
+  static constexpr std::size_t blocks = 3000;
+  static constexpr std::size_t sizes[] = {32, 48, 96};
+  std::vector<void*> held_;
+};
+
+// The pool maps nothing more once it holds what was live at the peak (up to a slab of slack, the
+// unit it maps in): a pool that kept memory for threads that ended, or for the thread that built
+// blocks another freed, grew by most of a wave's or value's blocks each time.
+constexpr std::size_t slack = std::size_t{8} << 20;
+
+TEST(Pool, ThreadsThatEndWhileOthersRunLeaveNothingUnused) {
+  SKIP_WITHOUT_POOL();
+  constexpr int wave = 8, waves = 150, settling = 20;
+  // Each wave's threads take their blocks and hold them until the next wave holds its own, then
+  // let go of them and end: two waves hold blocks at the peak.
+  std::deque<std::latch> holding;
+  for (int w = 0; w <= waves; ++w) holding.emplace_back(wave);
+  std::vector<std::thread> running;
+  std::size_t settled = 0;
+  for (int w = 0; w < waves; ++w) {
+    for (int i = 0; i < wave; ++i)
+      running.emplace_back([&holding, w] {
+        const Held held;
+        holding[w].count_down();
+        holding[w + 1].wait();
+      });
+    holding[w].wait();
+    if (w > 0)
+      for (int i = 0; i < wave; ++i) running[(w - 1) * wave + i].join();
+    if (w == settling) settled = Pool::mappedBytes();
+  }
+  holding[waves].count_down(wave);
+  for (int i = 0; i < wave; ++i) running[(waves - 1) * wave + i].join();
+  EXPECT_LE(Pool::mappedBytes(), settled + slack);
+}
+
+TEST(Pool, BlocksOneThreadMakesAndAnotherThreadFreesServeTheFirstAgain) {
+  SKIP_WITHOUT_POOL();
+  constexpr int values = 1000, settling = 100;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Held> queue;
+  std::size_t settled = 0;
+  std::thread freeing([&] {
+    for (int done = 0; done < values; ++done) {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return !queue.empty(); });
+      Held next = std::move(queue.front());
+      queue.pop_front();
+      lock.unlock();
+      changed.notify_all();
+      if (done == settling) settled = Pool::mappedBytes();
+    }
+  });
+  for (int i = 0; i < values; ++i) {
+    Held next;
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return queue.size() < 4; });
+    queue.push_back(std::move(next));
+    lock.unlock();
+    changed.notify_all();
+  }
+  freeing.join();
+  EXPECT_LE(Pool::mappedBytes(), settled + slack);
 }
 
 }  // namespace
