@@ -93,7 +93,9 @@ TEST(Pool, CountsItsLiveBlocksAndLeavesLargerOnesToTheHeap) {
   for (int i = 0; i < 100; ++i) small.push_back(Pool::allocate(64));
   void* large = Pool::allocate(Pool::largest + 1);
   EXPECT_EQ(Testing::liveHeapBlocks(), before + 101);
-  if (Pool::Detail::enabled) EXPECT_EQ(Pool::liveBlocks(), pooled + 100);
+  if (Pool::Detail::enabled) {
+    EXPECT_EQ(Pool::liveBlocks(), pooled + 100);
+  }
   for (void* p : small) Pool::deallocate(p, 64);
   Pool::deallocate(large, Pool::largest + 1);
   EXPECT_EQ(Testing::liveHeapBlocks(), before);
@@ -131,7 +133,9 @@ TEST(Pool, TheListsOfEndedThreadsServeTheOthers) {
   std::set<void*> back;
   while (back.size() < freedThere.size() && taken.size() < 3 * (std::size_t{8} << 20) / bytes) {
     taken.push_back(Pool::allocate(bytes));
-    if (freedThere.count(taken.back()) > 0) EXPECT_TRUE(back.insert(taken.back()).second);
+    if (freedThere.count(taken.back()) > 0) {
+      EXPECT_TRUE(back.insert(taken.back()).second);
+    }
   }
   EXPECT_EQ(back, freedThere);
   for (void* p : taken) Pool::deallocate(p, bytes);
