@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -235,6 +236,14 @@ const Walk walks[] = {
        EXPECT_EQ(M::dur(Medium::binaryMediumFromAny(M::line<int>({}), plain)), durationOf(shape));
      }},
 };
+
+// A case's parameters by name in gtest's reports, not as bytes.
+void PrintTo(const Shape& shape, std::ostream* out) {
+  *out << shape.name;
+}
+void PrintTo(const Walk& walk, std::ostream* out) {
+  *out << walk.name;
+}
 
 class Depth : public testing::TestWithParam<std::tuple<Walk, Shape>> {};
 

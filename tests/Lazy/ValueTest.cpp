@@ -45,6 +45,10 @@ TEST(LazyValue, ComputationsForceOneAnotherToAnyDepth) {
 // A one-pointer type's values take one word, evaluated or deferred, and behave as any other's:
 // computed once when forced, shared by copies, computed again after a failure, their computations
 // freed with the last copy.
+// g++ 12 cannot fold the low bit of a known array's address, so it follows the deferred branch
+// with a value that points into `numbers` and reports that branch's reads out of its bounds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 TEST(LazyValue, OneWordValuesAreComputedOnceAndShared) {
   using W = Lazy::Value<Word>;
   static_assert(sizeof(W) == sizeof(void*));
@@ -86,5 +90,6 @@ TEST(LazyValue, OneWordValuesAreComputedOnceAndShared) {
   }
   EXPECT_EQ(Testing::liveHeapBlocks(), before);
 }
+#pragma GCC diagnostic pop
 
 }  // namespace

@@ -2,13 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -445,53 +439,22 @@ TEST(ToMusic, AChainOfOverlappingNotesNestsOncePerNote) {
   EXPECT_EQ(events.back().body.eventNote, chainLength);
 }
 
-// Whether the action runs to its end in a child process: a stack overflow ends only the child.
-bool survives(const std::function<void()>& action) {
-  const pid_t child = fork();
-  if (child == 0) {
-    std::freopen("/dev/null", "w", stderr);  // the overflow's report
-    try {
-      action();
-    } catch (...) {
-    }
-    std::_Exit(0);
-  }
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
-
-// Measuring, showing and comparing recurse once per level of the tree. Each runs on the chain once
-// it survives it in a child process; one that does not is named in the skip message, so that this
-// test checks every walk as soon as the walks of deep trees no longer take the call stack.
+// Measuring, showing and comparing descend once per level of the tree, on the chain as on any
+// nesting.
 TEST(ToMusic, AChainOfOverlappingNotesCanBeMeasuredShownAndCompared) {
   const Music m = B::toMusic(timed(overlappingChain()));
-  const std::vector<std::pair<std::string, std::function<void()>>> walks = {
-      {"measuring", [&] { EXPECT_EQ(M::dur(m), d(Rational(chainLength - 1, 4) + 1)); }},
-      {"showing",
-       [&] {
-         const std::string text = Text::show(m);
-         EXPECT_TRUE(text.starts_with("Parallel [Primitive (Atom (1 % 1) (Just 1)),Serial ["));
-         // Each note but the last closes a parallel and a serial node.
-         EXPECT_TRUE(text.ends_with("(Just " + std::to_string(chainLength) + "))" +
-                                    std::string(2 * (chainLength - 1), ']')));
-       }},
-      {"comparing",
-       [&] {
-         auto longer = overlappingChain();
-         longer.back().second = 2;
-         EXPECT_TRUE(m == B::toMusic(timed(overlappingChain())));
-         EXPECT_FALSE(m == B::toMusic(timed(longer)));
-       }},
-  };
-  std::string unsafe;
-  for (const auto& [name, walk] : walks) {
-    if (survives(walk))
-      walk();
-    else
-      unsafe += " " + name;
-  }
-  if (!unsafe.empty()) GTEST_SKIP() << "these walks overflow the stack on deep trees:" << unsafe;
+  EXPECT_EQ(M::dur(m), d(Rational(chainLength - 1, 4) + 1));
+
+  const std::string text = Text::show(m);
+  EXPECT_TRUE(text.starts_with("Parallel [Primitive (Atom (1 % 1) (Just 1)),Serial ["));
+  // Each note but the last closes a parallel and a serial node.
+  EXPECT_TRUE(text.ends_with("(Just " + std::to_string(chainLength) + "))" +
+                             std::string(2 * (chainLength - 1), ']')));
+
+  auto longer = overlappingChain();
+  longer.back().second = 2;
+  EXPECT_TRUE(m == B::toMusic(timed(overlappingChain())));
+  EXPECT_FALSE(m == B::toMusic(timed(longer)));
 }
 
 }  // namespace
