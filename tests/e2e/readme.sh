@@ -126,6 +126,28 @@ for n, track in enumerate(f.tracks, 1):
 PY
 }
 
+# README's library build line configures an optimised build: run as README shows it, from the
+# source tree, only into a directory of this test's own (building it would repeat the test build's
+# work), its compile commands must optimise.
+configure=$(awk '/^```sh$/ { inside = 1; next } /^```$/ { inside = 0 } inside && /^cmake /' "$readme")
+configure=${configure%% &&*}
+read -ra words <<<"$configure"
+if [ "${words[*]}" != "cmake -S . -B build -G Ninja" ]; then
+  fail "README's library build line is not the one this test knows: $configure"
+else
+  command=()
+  for word in "${words[@]}"; do
+    [ "$word" = build ] && word=$work/build
+    command+=("$word")
+  done
+  if (cd "$root" && "${command[@]}" >"$work/configure.log" 2>&1); then
+    flags=$(grep -m1 -o '"command": "[^"]*src/Ratio/Rational.cpp' "$work/build/compile_commands.json")
+    grep -qE -- ' -O[23] ' <<<"$flags" || fail "README's library build does not optimise: $flags"
+  else
+    fail "README's library build line does not configure: $(tail -c 2000 "$work/configure.log")"
+  fi
+fi
+
 # README's compile line, the one g++ line of its sh blocks.
 line=$(awk '/^```sh$/ { inside = 1; next } /^```$/ { inside = 0 } inside && /^g\+\+ /' "$readme")
 if [ "$(printf '%s\n' "$line" | grep -c .)" -ne 1 ]; then
