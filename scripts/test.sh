@@ -4,6 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+if [ "${1:-}" = "--thread-sanitize" ]; then
+  # --thread-sanitize: ThreadSanitizer over the tests that run several threads, in build-tsan/;
+  # not part of CI.
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DTUNABEL_THREAD_SANITIZE=ON -DTUNABEL_BENCH=OFF >/dev/null
+  cmake --build build-tsan -j "$(nproc)" --target tunabel_tests
+  TSAN_OPTIONS=halt_on_error=1 exec build-tsan/tunabel_tests --gtest_filter='*Thread*'
+fi
 dir=build
 # Line tables only (-g1): full debug information made the template-heavy tests compile 60% slower,
 # and failures and sanitizer reports still name files and lines.
