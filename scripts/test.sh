@@ -10,7 +10,9 @@ if [ "${1:-}" = "--thread-sanitize" ]; then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DTUNABEL_THREAD_SANITIZE=ON -DTUNABEL_BENCH=OFF >/dev/null
   cmake --build build-tsan -j "$(nproc)" --target tunabel_tests
-  TSAN_OPTIONS=halt_on_error=1 exec build-tsan/tunabel_tests --gtest_filter='*Thread*'
+  # Not the walks a million levels deep (Deep.*): ThreadSanitizer's record of the call stack is
+  # bounded, and it does not follow the switches to fresh stack segments.
+  TSAN_OPTIONS=halt_on_error=1 exec build-tsan/tunabel_tests --gtest_filter='*Thread*:-Deep.*'
 fi
 dir=build
 # Line tables only (-g1): full debug information made the template-heavy tests compile 60% slower,
