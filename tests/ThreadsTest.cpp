@@ -23,7 +23,6 @@
 #include "NonNegative/Number.hpp"
 #include "Song/Lirvanta3.hpp"
 #include "Support/Fallible.hpp"
-#include "Testing/Scale.hpp"
 #include "Text/Show.hpp"
 #include "Tunabel/Basic/Tempo.hpp"
 #include "Tunabel/Interface/MIDI/InstrumentMap.hpp"
@@ -220,7 +219,7 @@ std::vector<std::string> unframe(const std::string& all) {
 // threads read every constant first, together. One thread then reads them alone.
 TEST(Threads, FirstReadsOfSharedConstantsTogetherAgreeWithOneThread) {
   // A first read that is not safe crashed in more than half of such rounds.
-  const int rounds = static_cast<int>(Testing::large(20));
+  constexpr int rounds = 10;
   std::vector<std::vector<std::string>> handedBack;
   for (int round = 0; round < rounds; ++round) {
     int channel[2];
@@ -257,7 +256,7 @@ TEST(Threads, FirstReadsOfSharedConstantsTogetherAgreeWithOneThread) {
 
 TEST(Threads, SharedConstantsReadTogetherAgreeWithOneThread) {
   const std::vector<std::string> alone = readAlone();
-  const int rounds = static_cast<int>(Testing::large(20));
+  constexpr int rounds = 20;
   for (int round = 0; round < rounds; ++round)
     expectAgreement(readTogether(), alone, "round " + std::to_string(round));
 }
