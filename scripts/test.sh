@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
-# Usage: scripts/test.sh [--sanitize]   (the sanitizer build lives in build-asan/)
+# Usage: scripts/test.sh [--sanitize | --thread-sanitize]   (their builds live in build-asan/ and
+# build-tsan/)
 # With TUNABEL_WARNINGS_AS_ERRORS=ON (as CI runs it) a warning in the project's code fails the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+if [ "${1:-}" = "--thread-sanitize" ]; then
+  # --thread-sanitize: ThreadSanitizer over the tests that run several threads, in build-tsan/;
+  # not part of CI.
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DTUNABEL_THREAD_SANITIZE=ON -DTUNABEL_BENCH=OFF >/dev/null
+  cmake --build build-tsan -j "$(nproc)" --target tunabel_tests
+  # Not the walks a million levels deep (Deep.*): ThreadSanitizer's record of the call stack is
+  # bounded, and it does not follow the switches to fresh stack segments.
+  TSAN_OPTIONS=halt_on_error=1 exec build-tsan/tunabel_tests --gtest_filter='*Thread*:-Deep.*'
+fi
 dir=build
 # The song script configures build/ alike, so that each reuses what the other compiled.
 args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Lazy/Evaluate.hpp"
 #include "Lazy/List.hpp"
 #include "Lazy/Value.hpp"
 #include "Medium.hpp"
@@ -156,6 +157,13 @@ const Walk walks[] = {
     {"MapNotes",
      [](const Shape& shape) {
        const Music higher = M::mapNote([](int pitch) { return pitch + 1; }, nested(shape));
+       EXPECT_EQ(pitchSum(higher), 2 * notesOf(shape) - 1);
+     }},
+    {"EvaluateAll",
+     [](const Shape& shape) {
+       const Music higher = M::mapNote([](int pitch) { return pitch + 1; }, nested(shape));
+       Lazy::evaluateAll(higher);
+       EXPECT_TRUE(Lazy::evaluateAll(higher));
        EXPECT_EQ(pitchSum(higher), 2 * notesOf(shape) - 1);
      }},
     {"Partition",

@@ -25,6 +25,7 @@
 #include <utility>
 #include <variant>
 
+#include "Lazy/Evaluate.hpp"
 #include "Lazy/List.hpp"
 #include "Lazy/Show.hpp"
 #include "Medium.hpp"
@@ -169,6 +170,26 @@ class T {
 // A tree is one pointer to a pooled block: the lazy values of its child lists hold it in one word.
 template <class Ctl, class Elem>
 inline constexpr bool Lazy::onePointer<Medium::Controlled::List::T<Ctl, Elem>> = true;
+
+// A tree's lazy parts: its child lists, their trees, its elements' and control values' own. The
+// trees of a list are reached through its lazy values, a control's subtree through `Support::deep`.
+template <class Ctl, class Elem>
+struct Lazy::Evaluate<Medium::Controlled::List::T<Ctl, Elem>> {
+  static bool all(const Medium::Controlled::List::T<Ctl, Elem>& tree) {
+    return std::visit(
+        [](const auto& node) -> bool {
+          if constexpr (requires { node.element; }) {
+            return Lazy::evaluateAll(node.element);
+          } else if constexpr (requires { node.children; }) {
+            return Lazy::evaluateAll(node.children);
+          } else {
+            const bool control = Lazy::evaluateAll(*node.control);
+            return Support::deep([&node] { return Lazy::evaluateAll(node.subtree); }) && control;
+          }
+        },
+        tree.node());
+  }
+};
 
 namespace Medium::Controlled::List {
 

@@ -1,5 +1,6 @@
 #include "Tunabel/Basic/Tempo.hpp"
 
+#include "Lazy/Evaluate.hpp"
 namespace Tunabel::Basic::Tempo {
 
 namespace {
@@ -35,8 +36,8 @@ UnitMelody pr2(const Pitch::T& p) {
 }
 
 const UnitMelody& pr12() {
-  static const UnitMelody piece =
-      Music::parallelPair(pr1(Pitch::T{5, Pitch::Class::C}), pr2(Pitch::T{5, Pitch::Class::G}));
+  static const UnitMelody piece = Lazy::fullyEvaluated(
+      Music::parallelPair(pr1(Pitch::T{5, Pitch::Class::C}), pr2(Pitch::T{5, Pitch::Class::G})));
   return piece;
 }
 

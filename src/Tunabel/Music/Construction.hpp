@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "Lazy/Evaluate.hpp"
 #include "Lazy/List.hpp"
 #include "Medium.hpp"
 #include "Medium/Controlled/List.hpp"
@@ -241,7 +242,7 @@ T<Note> parallelPair(const T<Note>& a, const T<Note>& b) {
 namespace Detail {
 template <class Note, const Basic::Duration::T& (*duration)()>
 const T<Note>& namedRest() {
-  static const T<Note> value = rest<Note>(duration());
+  static const T<Note> value = Lazy::fullyEvaluated(rest<Note>(duration()));
   return value;
 }
 }  // namespace Detail

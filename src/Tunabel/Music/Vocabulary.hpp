@@ -20,6 +20,7 @@
 #include <utility>
 #include <variant>
 
+#include "Lazy/Evaluate.hpp"
 #include "Lazy/Value.hpp"
 #include "Ratio/Rational.hpp"
 #include "Text/Show.hpp"
@@ -239,6 +240,7 @@ class Tempo {
   explicit Tempo(Ratio::Rational factor) : factor_(std::move(factor)) {}
   explicit Tempo(Lazy::Value<Ratio::Rational> factor) : factor_(std::move(factor)) {}
   const Ratio::Rational& factor() const { return factor_.force(); }
+  const Lazy::Value<Ratio::Rational>& deferredFactor() const { return factor_; }
   friend bool operator==(const Tempo& a, const Tempo& b) { return a.factor() == b.factor(); }
   friend std::strong_ordering operator<=>(const Tempo& a, const Tempo& b) {
     return a.factor() <=> b.factor();
@@ -296,6 +298,26 @@ Primitive<Note> Atom(Basic::Duration::T duration, std::optional<Note> note) {
 }
 
 }  // namespace Tunabel::Music
+
+// The lazy parts of music's values: a tempo control's factor, and whatever a note holds.
+template <>
+struct Lazy::Evaluate<Tunabel::Music::ControlForm::Tempo> {
+  static bool all(const Tunabel::Music::ControlForm::Tempo& tempo) {
+    return Lazy::evaluateAll(tempo.deferredFactor());
+  }
+};
+template <>
+struct Lazy::Evaluate<Tunabel::Music::Control> {
+  static bool all(const Tunabel::Music::Control& control) {
+    return Lazy::evaluateAll(static_cast<const Tunabel::Music::Control::variant&>(control));
+  }
+};
+template <class Note>
+struct Lazy::Evaluate<Tunabel::Music::Primitive<Note>> {
+  static bool all(const Tunabel::Music::Primitive<Note>& atom) {
+    return Lazy::evaluateAll(atom.note);
+  }
+};
 
 // Text forms: a constructor prints its name, followed by its fields at precedence 11 with the
 // whole in parentheses from precedence 11 on; texts print as quoted literals.

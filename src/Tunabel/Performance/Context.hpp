@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "EventList/Timed.hpp"
+#include "Lazy/Evaluate.hpp"
 #include "Lazy/Value.hpp"
 #include "Support/Unit.hpp"
 #include "Text/Record.hpp"
@@ -154,6 +155,18 @@ Context<Time, Dyn, Note> updateDynamics(F f, const Context<Time, Dyn, Note>& c) 
 }
 
 }  // namespace Tunabel::Performance
+
+// A context's fields. A player is taken as it is: its functions are code, and the library's own
+// capture nothing.
+template <class Time, class Dyn, class Note>
+struct Lazy::Evaluate<Tunabel::Performance::Context<Time, Dyn, Note>> {
+  static bool all(const Tunabel::Performance::Context<Time, Dyn, Note>& c) {
+    const bool dur = Lazy::evaluateAll(c.deferredDur());
+    const bool player = Lazy::evaluateAll(c.deferredPlayer());
+    const bool transpose = Lazy::evaluateAll(c.deferredTranspose());
+    return Lazy::evaluateAll(c.deferredDynamics()) && dur && player && transpose;
+  }
+};
 
 // "Player.cons " and the name, never in parentheses.
 template <class Time, class Dyn, class Note>

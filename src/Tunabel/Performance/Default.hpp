@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "Lazy/Evaluate.hpp"
 #include "Support/Unit.hpp"
 #include "Tunabel/Basic/Duration.hpp"
 #include "Tunabel/Music.hpp"
@@ -69,18 +70,19 @@ PlayerT<Time, Dyn, Note> map(const std::string& name) {
 
 template <class Time, class Dyn, class Note>
 const PlayerT<Time, Dyn, Note>& player() {
-  static const PlayerT<Time, Dyn, Note> value = map<Time, Dyn, Note>("Default");
+  static const PlayerT<Time, Dyn, Note> value =
+      Lazy::fullyEvaluated(map<Time, Dyn, Note>("Default"));
   return value;
 }
 
 template <class Time, class Dyn, class Note>
 const Context<Time, Dyn, Note>& context() {
-  static const Context<Time, Dyn, Note> value = [] {
+  static const Context<Time, Dyn, Note> value = Lazy::fullyEvaluated([] {
     const Time sixty = Number<Time>::fromInteger(60);
     const Time wholeNote = sixty / (sixty * Basic::Duration::toNumber<Time>(Basic::Duration::qn()));
     return Context<Time, Dyn, Note>(wholeNote, player<Time, Dyn, Note>(), std::int32_t{0},
                                     Number<Dyn>::fromInteger(1));
-  }();
+  }());
   return value;
 }
 

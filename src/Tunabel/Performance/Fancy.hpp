@@ -29,6 +29,7 @@
 #include <variant>
 
 #include "EventList/Map.hpp"
+#include "Lazy/Evaluate.hpp"
 #include "Lazy/Value.hpp"
 #include "Ratio/Rational.hpp"
 #include "Support/Unit.hpp"
@@ -222,18 +223,18 @@ PlayerT<Time, Dyn, Note> map(const std::string& name) {
 
 template <class Time, class Dyn, class Note>
 const PlayerT<Time, Dyn, Note>& player() {
-  static const PlayerT<Time, Dyn, Note> value = map<Time, Dyn, Note>("Fancy");
+  static const PlayerT<Time, Dyn, Note> value = Lazy::fullyEvaluated(map<Time, Dyn, Note>("Fancy"));
   return value;
 }
 
 // The default context's values with the fancy player.
 template <class Time, class Dyn, class Note>
 const Context<Time, Dyn, Note>& context() {
-  static const Context<Time, Dyn, Note> value = [] {
+  static const Context<Time, Dyn, Note> value = Lazy::fullyEvaluated([] {
     const Context<Time, Dyn, Note>& plain = Default::context<Time, Dyn, Note>();
     return Context<Time, Dyn, Note>(plain.deferredDur(), player<Time, Dyn, Note>(),
                                     plain.deferredTranspose(), plain.deferredDynamics());
-  }();
+  }());
   return value;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Lazy/Evaluate.hpp"
 namespace Tunabel::Interface::MIDI::InstrumentMap {
 
 namespace {
@@ -42,21 +43,22 @@ const std::vector<DefaultInstrumentRow>& defltTable() {
 }
 
 const ChannelProgramAssignment<std::string>& deflt() {
-  static const auto table = view<std::string, ChannelProgram>(
-      [](const DefaultInstrumentRow& row) { return std::pair(row.name, channelProgram(row)); });
+  static const auto table = Lazy::fullyEvaluated(view<std::string, ChannelProgram>(
+      [](const DefaultInstrumentRow& row) { return std::pair(row.name, channelProgram(row)); }));
   return table;
 }
 
 const ChannelProgramAssignment<Instrument>& defltGM() {
-  static const auto table = view<Instrument, ChannelProgram>([](const DefaultInstrumentRow& row) {
-    return std::pair(row.instrument, channelProgram(row));
-  });
+  static const auto table =
+      Lazy::fullyEvaluated(view<Instrument, ChannelProgram>([](const DefaultInstrumentRow& row) {
+        return std::pair(row.instrument, channelProgram(row));
+      }));
   return table;
 }
 
 const ChannelAssignment<Instrument>& defltCMap() {
-  static const auto table = view<Instrument, Channel>(
-      [](const DefaultInstrumentRow& row) { return std::pair(row.instrument, row.channel); });
+  static const auto table = Lazy::fullyEvaluated(view<Instrument, Channel>(
+      [](const DefaultInstrumentRow& row) { return std::pair(row.instrument, row.channel); }));
   return table;
 }
 
@@ -66,13 +68,13 @@ std::span<const std::string_view, 4> drumNames() {
 }
 
 const Lazy::List<Channel>& melodicChannels() {
-  static const Lazy::List<Channel> channels = [] {
+  static const Lazy::List<Channel> channels = Lazy::fullyEvaluated([] {
     std::vector<Channel> all;
     for (std::int32_t channel = 0; channel < 16; ++channel)
       if (channel != Midi::GeneralMidi::percussionChannel())
         all.push_back(Midi::Message::toChannel(channel));
     return Lazy::List<Channel>::fromVector(std::move(all));
-  }();
+  }());
   return channels;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Lazy/Evaluate.hpp"
 #include "Midi/Message.hpp"
 #include "System/Process.hpp"
 #include "Tunabel/Melody.hpp"
@@ -16,7 +17,8 @@ namespace {
 namespace GM = Midi::GeneralMidi;
 
 const InstrumentMap::ChannelProgramPitchAssignment<GM::Drum>& noDrums() {
-  static const InstrumentMap::ChannelProgramPitchAssignment<GM::Drum> table;
+  static const auto table =
+      Lazy::fullyEvaluated(InstrumentMap::ChannelProgramPitchAssignment<GM::Drum>());
   return table;
 }
 
@@ -119,13 +121,13 @@ int playTest() {
 }
 
 const InstrumentMap::ChannelProgramAssignment<GM::Instrument>& gmUpm() {
-  static const InstrumentMap::ChannelProgramAssignment<GM::Instrument> table = [] {
+  static const auto table = Lazy::fullyEvaluated([] {
     std::vector<std::pair<GM::Instrument, InstrumentMap::ChannelProgram>> rows;
     for (std::int32_t i = 0; i < GM::instrumentCount(); ++i)
       rows.push_back({GM::instrumentFromProgram(i),
                       {Midi::Message::toChannel(i % 16), Midi::Message::toProgram(i)}});
     return InstrumentMap::ChannelProgramAssignment<GM::Instrument>::fromVector(std::move(rows));
-  }();
+  }());
   return table;
 }
 
