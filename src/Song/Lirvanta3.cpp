@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "Lazy/Evaluate.hpp"
 #include "Midi/GeneralMidi.hpp"
 #include "Tunabel/Basic/Duration.hpp"
 #include "Tunabel/Melody.hpp"
@@ -45,23 +44,22 @@ Phrase concatenate(std::initializer_list<Phrase> parts) {
 
 // The refrain, played by both voices.
 const Phrase& refrain() {
-  static const Phrase value =
-      Lazy::fullyEvaluated(concatenate({refrainPhrase1(), refrainPhrase2()}));
+  static const Phrase value = concatenate({refrainPhrase1(), refrainPhrase2()});
   return value;
 }
 
 // Twelve whole notes of each voice.
 const Phrase& clarinetCycle() {
-  static const Phrase value = Lazy::fullyEvaluated(
-      concatenate({openingPhrase1(), openingPhrase2(), repeatPhrase(refrain(), 2)}));
+  static const Phrase value =
+      concatenate({openingPhrase1(), openingPhrase2(), repeatPhrase(refrain(), 2)});
   return value;
 }
 
 const Phrase& violinCycle() {
-  static const Standard::T twoWholeNotes = Lazy::fullyEvaluated(
-      Music::rest<Melody::Note<Standard::NoteAttributes>>(D::T::fromInteger(2)));
-  static const Phrase value = Lazy::fullyEvaluated(
-      concatenate({{twoWholeNotes, twoWholeNotes}, repeatPhrase(refrain(), 2)}));
+  static const Standard::T twoWholeNotes =
+      Music::rest<Melody::Note<Standard::NoteAttributes>>(D::T::fromInteger(2));
+  static const Phrase value =
+      concatenate({{twoWholeNotes, twoWholeNotes}, repeatPhrase(refrain(), 2)});
   return value;
 }
 
@@ -89,45 +87,45 @@ const std::string& outputFileName() {
 
 const Phrase& openingPhrase1() {
   using Melody::a, Melody::b, Melody::c, Melody::d, Melody::e, Melody::g;
-  static const Phrase value = Lazy::fullyEvaluated(Phrase{
+  static const Phrase value = {
       note(g, 0, qnPlusEn()), note(a, 0, en()),
       note(b, 0, en()),       note(c, 1, en()), note(d, 1, qn()),
       note(e, 1, qnPlusEn()), note(d, 1, en()),
       note(c, 1, en()),       note(a, 0, en()), note(b, 0, qn()),
-  });
+  };
   return value;
 }
 
 const Phrase& openingPhrase2() {
   using Melody::a, Melody::b, Melody::d, Melody::e, Melody::fs, Melody::g;
-  static const Phrase value = Lazy::fullyEvaluated(Phrase{
+  static const Phrase value = {
       note(d, 1, qnPlusEn()), note(e, 1, en()),
       note(fs, 1, en()),      note(g, 1, en()), note(a, 1, en()), note(g, 1, en()),
       note(b, 1, qnPlusEn()), note(a, 1, en()),
       note(g, 1, hn()),
-  });
+  };
   return value;
 }
 
 const Phrase& refrainPhrase1() {
   using Melody::a, Melody::b, Melody::c, Melody::d, Melody::e, Melody::g;
-  static const Phrase value = Lazy::fullyEvaluated(Phrase{
+  static const Phrase value = {
       note(g, 1, qn()), note(b, 1, en()), note(d, 2, en()),
       note(e, 2, qn()), note(d, 2, qn()),
       note(c, 2, en()), note(b, 1, en()), note(a, 1, en()), note(g, 1, en()),
       note(a, 1, qn()), note(b, 1, qn()),
-  });
+  };
   return value;
 }
 
 const Phrase& refrainPhrase2() {
   using Melody::a, Melody::b, Melody::c, Melody::d, Melody::fs, Melody::g;
-  static const Phrase value = Lazy::fullyEvaluated(Phrase{
+  static const Phrase value = {
       eighthRest(),            note(g, 1, en()),  note(a, 1, en()), note(b, 1, en()),
       note(d, 2, en()),        note(c, 2, en()),  note(b, 1, qn()),
       note(a, 1, qnPlusEn()),  note(fs, 1, en()),
       note(g, 1, hn()),
-  });
+  };
   return value;
 }
 

@@ -1,6 +1,7 @@
 #include "Support/Pool.hpp"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -169,10 +170,15 @@ struct Watcher {
   }
 };
 
+// The main thread's lists stay where they are: its thread-local objects end only as the process
+// exits, when handing them on would serve nobody, and the statics destroyed after them free into
+// its lists without a lock. (A main thread that ends early, by pthread_exit, leaves its lists to
+// nobody: one thread's, once.)
 void watch() {
+  local.stage = watched;
+  if (::getpid() == ::gettid()) return;
   thread_local Watcher watcher;
   (void)watcher;
-  local.stage = watched;
 }
 
 // A block of class c for a thread that has ended.

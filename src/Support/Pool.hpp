@@ -12,10 +12,11 @@
 // and joins that thread's lists. A thread's list of a class holds at most a batch (32 KiB of
 // blocks), and one more full batch is kept aside; beyond that, full batches go to the pool's shared
 // lists, under a lock, and a thread whose list runs empty takes a batch from there before it cuts
-// fresh memory. A thread that ends hands its lists and the unused rests of its runs to the shared
-// lists, and so does every block freed after that by its last destructors. So memory freed by any
-// thread serves all of them: threads that end while others run, or one thread letting go of values
-// another built, leave nothing the others cannot reuse. The pool holds what was live at the peak,
+// fresh memory. A thread that ends (but the main one, whose lists serve the process's last
+// destructors) hands its lists and the unused rests of its runs to the shared lists, and so does
+// every block freed after that by its last destructors. So memory freed by any thread serves all
+// of them: threads that end while others run, or one thread letting go of values another built,
+// leave nothing the others cannot reuse. The pool holds what was live at the peak,
 // plus, for each thread and class in use, up to two batches and a run's rest. Memory once in the
 // pool stays in it: it is reused for blocks of its class, not returned.
 // Larger requests go to the global `operator new`, and so does every request in builds with
