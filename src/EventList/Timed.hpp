@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "Lazy/Evaluate.hpp"
 #include "Lazy/List.hpp"
 #include "Lazy/Value.hpp"
 
@@ -58,3 +59,16 @@ Padded<Time, Body> end(Lazy::Value<Time> time) {
 }  // namespace Detail
 
 }  // namespace EventList
+
+template <class Time, class Body>
+struct Lazy::Evaluate<EventList::Timed<Time, Body>> {
+  static bool all(const EventList::Timed<Time, Body>& x) {
+    const bool delay = Lazy::evaluateAll(x.delay);
+    return Lazy::evaluateAll(x.body) && delay;
+  }
+};
+
+template <class Time>
+struct Lazy::Evaluate<EventList::Trailing<Time>> {
+  static bool all(const EventList::Trailing<Time>& x) { return Lazy::evaluateAll(x.time); }
+};

@@ -181,14 +181,23 @@ void watch() {
   (void)watcher;
 }
 
-// A block of class c for a thread that has ended.
+// A block of class c for a thread that has ended: a loose one, or the first of a full batch whose
+// rest becomes the loose list (empty until then), so that no batch is walked under the lock.
 void* takeAfterTheEnd(std::size_t c) {
   const std::lock_guard lock(shared.mutex);
-  auto [list, count] = take(c);
-  if (!list) return cut(c * granule);
-  giveList(c, next(list), count - 1);
+  void* block = shared.loose[c];
+  if (block) {
+    shared.loose[c] = next(block);
+    --shared.looseCount[c];
+  } else if ((block = shared.full[c])) {
+    shared.full[c] = nextBatch(block);
+    shared.loose[c] = next(block);
+    shared.looseCount[c] = batch(c) - 1;
+  } else {
+    return cut(c * granule);
+  }
   restock(c);
-  return list;
+  return block;
 }
 
 // The list of `count` blocks taken for class c, less its first, which is returned.

@@ -251,7 +251,8 @@ expect_failure "file size limit" \
 # fit the pipe and the run succeeds, so it is tried again.
 mkdir "$work/fifo" && mkfifo "$work/fifo/$output"
 for attempt in 1 2 3 4 5 6 7 8; do
-  (cd "$work/fifo" && exec "$program" >"$work/stdout" 2>"$work/stderr") &
+  # Bounded: a program still waiting for a reader when the reader gave up would wait for ever.
+  (cd "$work/fifo" && exec timeout 60 "$program" >"$work/stdout" 2>"$work/stderr") &
   writer=$!
   # Opening for reading waits for the program's open; the reader closes at once.
   timeout 20 bash -c ': <"$1"' _ "$work/fifo/$output"

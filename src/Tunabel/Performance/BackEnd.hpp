@@ -25,6 +25,7 @@
 #include <variant>
 
 #include "EventList/Padded.hpp"
+#include "Lazy/Evaluate.hpp"
 #include "Lazy/List.hpp"
 #include "Lazy/Value.hpp"
 #include "Support/Fatal.hpp"
@@ -304,6 +305,15 @@ Music::T<Note> toMusic(T<Basic::Duration::T, Note> p) {
 }
 
 }  // namespace Tunabel::Performance::BackEnd
+
+// An event's duration and note, both deferred values.
+template <class Time, class Note>
+struct Lazy::Evaluate<Tunabel::Performance::BackEnd::Event<Time, Note>> {
+  static bool all(const Tunabel::Performance::BackEnd::Event<Time, Note>& e) {
+    const bool dur = Lazy::evaluateAll(e.deferredDur());
+    return Lazy::evaluateAll(e.deferredNote()) && dur;
+  }
+};
 
 template <class Time, class Note>
 struct Text::Show<Tunabel::Performance::BackEnd::Event<Time, Note>> {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Lazy/Evaluate.hpp"
 #include "Lazy/List.hpp"
 #include "Support/Order.hpp"
 #include "Testing/Failure.hpp"
@@ -205,6 +206,28 @@ TEST(BackEndEvents, AMappedTimeIsComputedWhenItIsRead) {
   Testing::expectFailure("no time 1 % 1", [&] {
     std::get<EventList::Trailing<double>>(failingTrailing.tail().head()).time.force();
   });
+}
+
+TEST(BackEndEvents, EvaluatingAPerformanceComputesEveryTimeAndNoteOnce) {
+  int times = 0, notes = 0;
+  const auto q = B::mapTimePadded(
+      [&times](const D::T& t) {
+        ++times;
+        return t;
+      },
+      B::fromPaddedPerformance(
+          [&notes](const Rational&, std::int32_t, int note) {
+            ++notes;
+            return note;
+          },
+          EventList::pad(performance({{0, 1, 1, 0, 1}, {1, 1, 1, 0, 2}}),
+                         Lazy::Value<D::T>(d(1)))));
+  EXPECT_FALSE(Lazy::evaluateAll(q));
+  EXPECT_EQ(times, 5);  // two delays, two durations, the trailing time
+  EXPECT_EQ(notes, 2);
+  EXPECT_TRUE(Lazy::evaluateAll(q));
+  EXPECT_EQ(times, 5);
+  EXPECT_EQ(notes, 2);
 }
 
 TEST(BackEndEvents, NoteMapAndReplacementKeepTheDuration) {
