@@ -1,6 +1,7 @@
 #include "Tunabel/Melody.hpp"
 
 #include "Lazy/Evaluate.hpp"
+
 namespace Tunabel::Melody {
 
 const std::vector<T<Support::Unit>>& cMaj() {

@@ -1,6 +1,7 @@
 #include "Tunabel/Basic/Tempo.hpp"
 
 #include "Lazy/Evaluate.hpp"
+
 namespace Tunabel::Basic::Tempo {
 
 namespace {

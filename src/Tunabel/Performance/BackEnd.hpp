@@ -113,6 +113,13 @@ Event<U, Note> retimed(const std::shared_ptr<const G>& g, const Event<Time, Note
       e.deferredNote());
 }
 
+// A cell with its delay mapped, and its event's duration deferred.
+template <class U, class G, class Time, class Note>
+EventList::Timed<U, Event<U, Note>> retimedCell(
+    const std::shared_ptr<const G>& g, const EventList::Timed<Time, Event<Time, Note>>& cell) {
+  return {U((*g)(cell.delay)), retimed(g, cell.body)};
+}
+
 template <class U, class G, class Time, class Note>
 PaddedPerformance<U, Note> mapTimePadded(std::shared_ptr<const G> g,
                                          PaddedPerformance<Time, Note> q) {
@@ -121,11 +128,9 @@ PaddedPerformance<U, Note> mapTimePadded(std::shared_ptr<const G> g,
     const auto& cell = c->head.force();
     using Cell = EventList::PaddedCell<U, Event<U, Note>>;
     if (const auto* timed = std::get_if<EventList::Timed<Time, Event<Time, Note>>>(&cell))
-      return PaddedPerformance<U, Note>::cons(Lazy::Value<Cell>::delay([g, timed = *timed] {
-                                                return Cell(EventList::Timed<U, Event<U, Note>>{
-                                                    U((*g)(timed.delay)), retimed(g, timed.body)});
-                                              }),
-                                              mapTimePadded<U>(g, c->tail));
+      return PaddedPerformance<U, Note>::cons(
+          Lazy::Value<Cell>::delay([g, timed = *timed] { return Cell(retimedCell<U>(g, timed)); }),
+          mapTimePadded<U>(g, c->tail));
     Lazy::Value<Time> trailing = std::get<EventList::Trailing<Time>>(cell).time;
     return EventList::Detail::end<U, Event<U, Note>>(
         Lazy::Value<U>::delay([g, trailing] { return U((*g)(trailing.force())); }));
@@ -173,8 +178,7 @@ T<U, Note> mapTime(G g, T<Time, Note> p) {
   return Lazy::map(
       [g = std::make_shared<const G>(std::move(g))](
           const EventList::Timed<Time, Event<Time, Note>>& cell) {
-        return EventList::Timed<U, Event<U, Note>>{U((*g)(cell.delay)),
-                                                   Detail::retimed(g, cell.body)};
+        return Detail::retimedCell<U>(g, cell);
       },
       std::move(p));
 }

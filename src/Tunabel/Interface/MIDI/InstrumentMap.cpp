@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Lazy/Evaluate.hpp"
+
 namespace Tunabel::Interface::MIDI::InstrumentMap {
 
 namespace {
