@@ -1,5 +1,6 @@
 #include "Support/Pool.hpp"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -61,6 +62,19 @@ struct Shared {
   std::atomic<std::size_t> mapped{0};
 };
 constinit Shared shared;
+
+// A child of fork has only the thread that forked, and a lock another thread held at that moment
+// would stay held in it for ever. The lock is taken before every fork, so that no other thread is
+// inside it, and let go of on both sides: the child may allocate, free and end as the general heap
+// lets it, while the lists of the parent's other threads stay unused in it.
+void lockBeforeFork() {
+  shared.mutex.lock();
+}
+void unlockAfterFork() {
+  shared.mutex.unlock();
+}
+[[maybe_unused]] const int forkHandlers =
+    pthread_atfork(lockBeforeFork, unlockAfterFork, unlockAfterFork);
 
 void restock(std::size_t c) {
   shared.stocked[c].store(shared.full[c] || shared.loose[c], std::memory_order_relaxed);

@@ -18,7 +18,8 @@
 // of them: threads that end while others run, or one thread letting go of values another built,
 // leave nothing the others cannot reuse. The pool holds what was live at the peak,
 // plus, for each thread and class in use, up to two batches and a run's rest. Memory once in the
-// pool stays in it: it is reused for blocks of its class, not returned.
+// pool stays in it: it is reused for blocks of its class, not returned. The pool's lock is held
+// across every fork, so that a child forked while other threads use the pool may use it too.
 // Larger requests go to the global `operator new`, and so does every request in builds with
 // AddressSanitizer, so that it sees each block.
 //

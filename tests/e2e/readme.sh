@@ -72,6 +72,35 @@ note 1 0 60 960 984 64
 note 1 0 62 1056 1080 64
 note 1 0 64 1152 1176 64
 note 1 0 65 1248 1272 64'
+# Rendered in memory first: the failing render before it leaves no file of its own.
+expected[whole.midi]='header format=1 tracks=1 division=96
+track 1 tempo=500000 programs=0:11
+note 1 0 60 0 96 64
+note 1 0 67 96 192 64'
+# The round's voices, a bar (384 ticks) apart, each on a track and channel of its own; the quarter
+# rest leaves 288 to 384 of each voice's first bar silent, and the bassoon plays an octave lower.
+expected[round.midi]='header format=1 tracks=3 division=96
+track 1 tempo=500000 programs=0:73
+note 1 0 60 0 96 64
+note 1 0 62 96 192 64
+note 1 0 64 192 288 64
+note 1 0 64 384 480 64
+note 1 0 65 480 576 64
+note 1 0 67 576 768 64
+track 2 tempo=500000 programs=1:71
+note 2 1 60 384 480 64
+note 2 1 62 480 576 64
+note 2 1 64 576 672 64
+note 2 1 64 768 864 64
+note 2 1 65 864 960 64
+note 2 1 67 960 1152 64
+track 3 tempo=500000 programs=2:70
+note 3 2 48 768 864 64
+note 3 2 50 864 960 64
+note 3 2 52 960 1056 64
+note 3 2 52 1152 1248 64
+note 3 2 53 1248 1344 64
+note 3 2 55 1344 1536 64'
 expected[repeat.midi]='header format=1 tracks=1 division=96
 track 1 tempo=500000 programs=0:12
 note 1 0 60 0 96 64
