@@ -3,12 +3,12 @@
 // it must be able to render and to end.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/syscall.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -52,20 +52,36 @@ enum class Outcome { ended, failed, hung };
 // Forks a child that runs `child` and exits with its status through `std::exit`, so that the
 // thread's and the process's last destructors run; waits for it at most `patience`.
 Outcome inChild(const std::function<int()>& child) {
-  constexpr int patience = 5'000;  // ms: a child renders in a few
-  std::fflush(nullptr);            // what the parent has buffered is not the child's to write
+  using namespace std::chrono_literals;
+  // A child renders in a few milliseconds, in about a second under ThreadSanitizer.
+  constexpr auto patience = 20s;
+  std::fflush(nullptr);  // what the parent has buffered is not the child's to write
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) return Outcome::failed;
-  if (pid == 0) std::exit(child());
-  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  pollfd watch{ended, POLLIN, 0};
-  const bool done = ended >= 0 && ::poll(&watch, 1, patience) == 1;
-  if (!done) ::kill(pid, SIGKILL);
-  if (ended >= 0) ::close(ended);
+  if (pid == 0) {
+    // A hung child does not outlive a test run that is stopped.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) _exit(3);
+    int status = 2;
+    try {
+      status = child();
+    } catch (...) {
+    }
+    std::exit(status);
+  }
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!done) return Outcome::hung;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::ended : Outcome::failed;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  pid_t waited;
+  while ((waited = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  if (waited == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return Outcome::hung;
+  }
+  return waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::ended
+                                                                        : Outcome::failed;
 }
 
 struct Tally {
@@ -94,10 +110,12 @@ void renderAndEnd() {
 // Four threads keep starting threads that render and end, while the main thread forks children
 // that render, and a thread that has rendered forks children that only end, handing its lists on
 // as they do. Before the pool held its lock across fork, about one child in three of each kind
-// waited for ever on the lock another thread held at the moment of the fork.
+// waited for ever on the lock another thread held at the moment of the fork; each kind stops at
+// its first hung child.
 TEST(Fork, ChildrenOfAProcessWhoseThreadsRenderRenderAndEnd) {
   if (!Support::Pool::Detail::enabled)
-    GTEST_SKIP() << "the pool forwards to operator new in this build, whose heap is fork-safe";
+    GTEST_SKIP() << "the pool forwards to operator new in this build, and the sanitizer's own "
+                    "allocator can hang a child forked while threads run";
   const std::string expected = renderPiece();
   std::atomic<bool> stop{false};
   std::vector<std::thread> starters;
@@ -107,11 +125,11 @@ TEST(Fork, ChildrenOfAProcessWhoseThreadsRenderRenderAndEnd) {
     });
   Tally rendering, ending;
   constexpr int forks = 100;
-  for (int i = 0; i < forks; ++i)
+  for (int i = 0; i < forks && rendering.hung == 0; ++i)
     rendering.add(inChild([&expected] { return renderPiece() == expected ? 0 : 1; }));
   std::thread([&ending] {
     renderPiece();
-    for (int i = 0; i < forks; ++i) ending.add(inChild([] { return 0; }));
+    for (int i = 0; i < forks && ending.hung == 0; ++i) ending.add(inChild([] { return 0; }));
   }).join();
   stop.store(true);
   for (std::thread& t : starters) t.join();
