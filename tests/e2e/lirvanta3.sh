@@ -246,21 +246,21 @@ status=$?
 expect_failure "file size limit" \
   "$name: $output: (hPutStr|hClose): resource exhausted \(File too large\)"
 
-# The output file is a FIFO whose reader opens it and goes at once. The program opens it, renders
-# and then writes, nearly always after the reader has gone; when the reader was slower the bytes
-# fit the pipe and the run succeeds, so it is tried again.
-mkdir "$work/fifo" && mkfifo "$work/fifo/$output"
-for attempt in 1 2 3 4 5 6 7 8; do
-  # Bounded: a program still waiting for a reader when the reader gave up would wait for ever.
-  (cd "$work/fifo" && exec timeout 60 "$program" >"$work/stdout" 2>"$work/stderr") &
-  writer=$!
-  # Opening for reading waits for the program's open; the reader closes at once.
-  timeout 20 bash -c ': <"$1"' _ "$work/fifo/$output"
-  wait "$writer"
-  status=$?
-  [ "$status" -ne 0 ] && break
-done
-expect_failure "FIFO without a reader" \
+# The output file is a pipe whose reader has gone: a link to the program's own standard output,
+# the write end of a pipe whose read end was closed before the program started. Opening it opens
+# that pipe again without waiting for a reader, and the write fails with EPIPE. SIGPIPE starts at
+# its default, which would end the program without a word unless it ignores the signal itself.
+mkdir "$work/pipe" && ln -s /proc/self/fd/1 "$work/pipe/$output"
+: >"$work/stdout"  # its standard output is the pipe itself
+(cd "$work/pipe" && exec /usr/bin/python3 -c '
+import os, signal, sys
+read, write = os.pipe()
+os.close(read)
+os.dup2(write, 1)
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])' "$program" 2>"$work/stderr")
+status=$?
+expect_failure "pipe without a reader" \
   "$name: $output: (hPutStr|hClose): resource vanished \(Broken pipe\)"
 
 if [ "$failures" -ne 0 ]; then
